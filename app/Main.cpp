@@ -1,0 +1,4 @@
+#include "app/Main.h"
+
+TApp* App = nullptr;
+std::string SelectedFolder;

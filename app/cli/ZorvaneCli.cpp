@@ -1,0 +1,196 @@
+// zorvane-cli: the reader and the rename run on the console. "tags" prints what the reader
+// finds in photos; "rename" runs the same command as the window's "&Rename" button.
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exif/kxExifStream.h"
+#include "platform/CommandLine.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "rename/RenameRun.h"
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage =
+    "usage: zorvane-cli tags FILE...\n"
+    "         prints each file's EXIF tag list, one \"name=value\" line per tag\n"
+    "       zorvane-cli rename [--yes] [--dry-run] FOLDER [TEXT]\n"
+    "         renames FOLDER's *.jpg files to \"YYYY-MM-DD HH-MM-SS[ TEXT].jpg\" after their\n"
+    "         EXIF date; --yes answers the confirmation, --dry-run renames nothing\n";
+
+std::string MessageLines(std::string text) {
+  for (char& c : text) {
+    if (c == '\r') c = '\n';
+  }
+  return text;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of(PathDelim == '/' ? "/" : "\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class TConsoleDialogs final : public TDialogs {
+ public:
+  explicit TConsoleDialogs(bool answerYes) : FAnswerYes(answerYes) {}
+
+  void ShowMessage(const std::string& text) override {
+    std::cout << MessageLines(text) << '\n' << std::flush;
+  }
+
+  bool Confirm(const std::string& text) override {
+    std::cout << MessageLines(text) << (FAnswerYes ? " [y/N] yes\n" : " [y/N] ") << std::flush;
+    if (FAnswerYes) return true;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+      std::cout << '\n';
+      return false;  // end of input is no answer, so No
+    }
+    while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\r')) answer.pop_back();
+    return SameTextIgnoringCase(answer, "y") || SameTextIgnoringCase(answer, "yes");
+  }
+
+ private:
+  bool FAnswerYes;
+};
+
+// Prints every rename that succeeds as "old -> new": a record to keep, and to undo from.
+class TLoggingFileServices final : public TFileServices {
+ public:
+  explicit TLoggingFileServices(TFileServices& inner) : FInner(inner) {}
+  void FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry) override {
+    FInner.FindFiles(pattern, attr, onEntry);
+  }
+  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+    if (!FInner.RenameFile(oldPath, newPath)) return false;
+    std::cout << BaseName(oldPath) << " -> " << BaseName(newPath) << '\n' << std::flush;
+    return true;
+  }
+
+ private:
+  TFileServices& FInner;
+};
+
+// Renames nothing, but fails exactly where the real rename would: on a name that exists in the
+// folder, or that an earlier file of the run has taken.
+class TDryRunFileServices final : public TFileServices {
+ public:
+  explicit TDryRunFileServices(TFileServices& real) : FReal(real) {}
+  void FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry) override {
+    FReal.FindFiles(pattern, attr, onEntry);
+  }
+  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+    const std::string to = Key(newPath);
+    if (FTaken.count(to) || (!FVacated.count(to) && FileExists(newPath))) return false;
+    const std::string from = Key(oldPath);
+    FTaken.erase(from);
+    FVacated.insert(from);
+    FVacated.erase(to);
+    FTaken.insert(to);
+    return true;
+  }
+
+ private:
+  // Windows compares names without regard to letter case.
+  static std::string Key(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+#endif
+    return path;
+  }
+
+  TFileServices& FReal;
+  std::set<std::string> FTaken;
+  std::set<std::string> FVacated;
+};
+
+int Tags(const std::vector<std::string>& files) {
+  if (files.empty()) {
+    std::cerr << Usage;
+    return ExitUsage;
+  }
+  bool allTrue = true;
+  std::string out;
+  for (const std::string& file : files) {
+    TStringList list;
+    std::string outcome;
+    try {
+      outcome = ReadExifData(file, list) ? "true" : "false";
+    } catch (const Exception& e) {
+      outcome = "error: " + e.Message();
+    }
+    allTrue = allTrue && outcome == "true";
+    out.clear();
+    out += "# " + file + ": " + outcome + "\n";
+    for (int i = 0; i < list.Count(); ++i) {
+      out += list[i];
+      out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  return allTrue ? ExitOk : ExitFailed;
+}
+
+int Rename(const std::vector<std::string>& args) {
+  bool yes = false, dryRun = false;
+  std::vector<std::string> operands;
+  for (const std::string& arg : args) {
+    if (arg == "--yes")
+      yes = true;
+    else if (arg == "--dry-run")
+      dryRun = true;
+    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-' && operands.empty())
+      return std::cerr << "unknown option " << arg << '\n' << Usage, ExitUsage;
+    else
+      operands.push_back(arg);
+  }
+  if (operands.empty() || operands.size() > 2) {
+    std::cerr << Usage;
+    return ExitUsage;
+  }
+  const std::string folder = operands[0];
+  const std::string text = operands.size() > 1 ? operands[1] : std::string();
+
+  TConsoleDialogs dialogs(yes);
+  TDryRunFileServices simulated(SystemFileServices());
+  TFileServices& target = dryRun ? static_cast<TFileServices&>(simulated) : SystemFileServices();
+  TLoggingFileServices logged(target);
+  if (dryRun) std::cout << "Dry run: nothing is renamed.\n";
+  std::string selectedFolder;
+  try {
+    const TRenameOutcome outcome = RenameFolder(folder, text, selectedFolder, dialogs, logged);
+    return outcome == TRenameOutcome::Completed ? ExitOk : ExitFailed;
+  } catch (const std::exception& e) {
+    std::cout << std::flush;
+    std::cerr << ErrorBoxText(e.what()) << '\n';
+    return ExitFailed;
+  }
+}
+
+}  // namespace
+
+int main() {
+  UseUtf8Console();
+  std::vector<std::string> args = CommandLineArguments();
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    (args.empty() ? std::cerr : std::cout) << Usage;
+    return args.empty() ? ExitUsage : ExitOk;
+  }
+  const std::string verb = args[0];
+  args.erase(args.begin());
+  if (verb == "tags") return Tags(args);
+  if (verb == "rename") return Rename(args);
+  std::cerr << "unknown command " << verb << '\n' << Usage;
+  return ExitUsage;
+}

@@ -1,0 +1,17 @@
+// GetTagName: the names of the TIFF, Exif, GPS and Interoperability tags, from three fixed tables
+// chosen by the kind of directory that holds the tag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Which kind of directory a tag came from, and so which name table applies.
+enum TIfdKind : uint8_t {
+  ikMain = 0,  // IFD0 and the directories chained after it
+  ikExif = 1,  // shares the main table
+  ikGps = 2,
+  ikInterop = 3,
+};
+
+// The table's name for the tag, or "Tag " and the tag as four upper-case hexadecimal digits.
+std::string GetTagName(uint8_t kind, uint16_t tag);

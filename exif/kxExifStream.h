@@ -1,0 +1,93 @@
+// The Exif reader: TkxExifStream finds the Exif APP1 segment of a JPEG file and walks its TIFF
+// directories (IFDs) into tag lines of name, "=" and value text. Errors before the walk leave
+// ReadExifData as exceptions; errors during the walk of a directory make that walk fail.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "exif/TagNames.h"
+#include "exif/kxFileStream.h"
+#include "platform/StringList.h"
+
+// Receives the lines of a directory walk in walk order. The full tag list takes them all; a
+// sink that needs one value can decline the others, and the walk then reads past their bytes
+// without formatting them, making the same moves and checks either way.
+class TTagSink {
+ public:
+  virtual ~TTagSink() = default;
+  virtual bool WantsValue(uint8_t kind, uint16_t tag) = 0;
+  // One line: the entry's tag name, "=" and value (empty when the value was not wanted).
+  virtual void AddLine(uint8_t kind, uint16_t tag, std::string_view value) = 0;
+};
+
+// Appends every line, named by GetTagName, to a tag list.
+class TTagListSink final : public TTagSink {
+ public:
+  explicit TTagListSink(TStringList& list) : FList(list) {}
+  bool WantsValue(uint8_t, uint16_t) override { return true; }
+  void AddLine(uint8_t kind, uint16_t tag, std::string_view value) override;
+
+ private:
+  TStringList& FList;
+};
+
+// Keeps the value of the first line named "DateTime" (letter case ignored), as a lookup in the
+// full tag list would find it.
+class TDateTimeSink final : public TTagSink {
+ public:
+  bool WantsValue(uint8_t kind, uint16_t tag) override;
+  void AddLine(uint8_t kind, uint16_t tag, std::string_view value) override;
+  const std::string& DateTime() const { return FDateTime; }
+
+ private:
+  bool FFound = false;
+  std::string FDateTime;
+};
+
+class TkxExifStream final : public TkxFileStream {
+ public:
+  using TkxFileStream::TkxFileStream;
+
+  // Refuses, with Exception("Exif section out of bounds"), a move more than 65535 bytes past
+  // ExifBase once ExifBase is set; sequential reads are not tested.
+  void SetPosition(int32_t value) override;
+
+  // Walks the directory at ExifBase + offset, its sub-directories and its chain. True when
+  // every entry was handled and the chain ended properly; no Exception-class error leaves it.
+  bool ReadIfd(uint32_t offset, uint8_t kind, TStringList& list);
+  bool ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink);
+
+  uint32_t ExifBase() const { return FExifBase; }
+  void SetExifBase(uint32_t base) { FExifBase = base; }
+
+ private:
+  bool WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int depth);
+  bool WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sink, int depth,
+                     uint32_t& nextOffset);
+  void ReadValue(uint16_t type, uint32_t count, uint32_t valueField, int32_t entryStart,
+                 std::string* text);
+  void Charge(uint64_t bytes);
+
+  uint32_t FExifBase = 0;
+  // File positions of the directories on the current path of nested and chained walks.
+  std::unordered_set<uint32_t> FOnPath;
+  std::vector<uint32_t> FPathStack;
+  int64_t FFileSize = 0;
+  std::string FValueText;
+  // Bytes the walk may still read, so that a directory reached again and again by distinct
+  // pointers cannot make the walk grow without end.
+  int64_t FWorkLeft = 0;
+};
+
+// Reads the Exif data of a JPEG file into the tag list (or the sink). False for every orderly
+// failure; EFOpenError and "Out of bounds" leave it when the file cannot be opened or ends
+// before the first directory.
+bool ReadExifData(const std::string& fileName, TStringList& list);
+bool ReadExifData(const std::string& fileName, TTagSink& sink);
+
+// The text without its bytes of code 0 to 31, wherever they stand.
+std::string RemoveControlChars(std::string_view text);

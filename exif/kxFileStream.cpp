@@ -1,0 +1,92 @@
+#include "exif/kxFileStream.h"
+
+#include <cstring>
+
+#include "platform/Exception.h"
+
+void RaiseOutOfBounds() { throw Exception("Out of bounds"); }
+
+TkxFileStream::TkxFileStream(const std::string& fileName, uint16_t mode)
+    : FFileName(fileName), FStream(std::make_unique<TFileStream>(FFileName, mode)) {
+  FBufferStart = static_cast<int32_t>(FStream->Position());
+  FBufferLength = FStream->Read(FBuffer, BufferSize);
+}
+
+TkxFileStream::~TkxFileStream() = default;
+
+void TkxFileStream::SetPosition(int32_t value) { FPosition = value; }
+
+bool TkxFileStream::InBuffer(int32_t pos) const {
+  // pos - start in 64 bits: the window's end may lie past the 32-bit range.
+  return FBufferLength > 0 && pos >= FBufferStart &&
+         static_cast<int64_t>(pos) - FBufferStart < FBufferLength;
+}
+
+void TkxFileStream::LoadBuffer(int32_t pos) {
+  if (InBuffer(pos)) return;
+  // No file position is negative: such a refill holds nothing, so the read fails.
+  if (pos < 0) {
+    FBufferStart = pos;
+    FBufferLength = 0;
+    return;
+  }
+  FBufferStart = static_cast<int32_t>(FStream->Seek(pos));
+  FBufferLength = FStream->Read(FBuffer, BufferSize);
+}
+
+uint8_t TkxFileStream::ReadByteAt(int32_t pos) {
+  LoadBuffer(pos);
+  if (!InBuffer(pos)) RaiseOutOfBounds();
+  const uint8_t b = FBuffer[pos - FBufferStart];
+  FPosition = static_cast<int32_t>(static_cast<uint32_t>(pos) + 1u);
+  return b;
+}
+
+// The one place where bytes become numbers: each byte is widened before it is shifted.
+uint16_t TkxFileStream::ReadWord() {
+  const uint16_t b0 = ReadByte();
+  const uint16_t b1 = ReadByte();
+  return FMotorolaOrder ? static_cast<uint16_t>(b0 << 8 | b1) : static_cast<uint16_t>(b1 << 8 | b0);
+}
+
+uint32_t TkxFileStream::ReadLong() {
+  const uint32_t w0 = ReadWord();
+  const uint32_t w1 = ReadWord();
+  return FMotorolaOrder ? (w0 << 16 | w1) : (w1 << 16 | w0);
+}
+
+int32_t TkxFileStream::ReadString(std::string& s, int32_t count) {
+  int32_t i = 0;
+  while (!EndOfData() && i < count) {
+    s[static_cast<size_t>(i)] = ReadChar();
+    ++i;
+  }
+  return i;
+}
+
+void TkxFileStream::ReadBytes(uint8_t* dest, uint32_t count) {
+  while (count > 0) {
+    dest[0] = ReadByte();  // refills the window at Position, or raises
+    const int64_t inWindow = static_cast<int64_t>(FBufferStart) + FBufferLength - FPosition;
+    const uint32_t take = static_cast<uint32_t>(
+        inWindow < static_cast<int64_t>(count - 1) ? inWindow : static_cast<int64_t>(count - 1));
+    std::memcpy(dest + 1, FBuffer + (FPosition - FBufferStart), take);
+    FPosition += static_cast<int32_t>(take);
+    dest += 1 + take;
+    count -= 1 + take;
+  }
+}
+
+void TkxFileStream::SkipBytes(uint64_t count) {
+  if (count == 0) return;
+  // The bytes are contiguous, so they can all be read exactly when the first and the last can.
+  if (count > static_cast<uint64_t>(INT32_MAX)) RaiseOutOfBounds();
+  const int64_t last = static_cast<int64_t>(FPosition) + static_cast<int64_t>(count) - 1;
+  if (last > INT32_MAX) {
+    // Positions this far lie past the end of any file the reader handles.
+    RaiseOutOfBounds();
+  }
+  const int32_t first = FPosition;
+  ReadByteAt(first);
+  ReadByteAt(static_cast<int32_t>(last));
+}

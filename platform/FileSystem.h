@@ -1,0 +1,58 @@
+// The file services that the rename run and the settings file need: directory search, rename
+// without replacing, whole-file read and atomic replace, the executable's own path. Paths are
+// UTF-8 byte strings; the Windows backend converts them at its edge.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Attribute bits of a directory entry, as the Windows directory search reports them.
+constexpr uint32_t faReadOnly = 0x01;
+constexpr uint32_t faHidden = 0x02;
+constexpr uint32_t faSysFile = 0x04;
+constexpr uint32_t faVolumeID = 0x08;
+constexpr uint32_t faDirectory = 0x10;
+constexpr uint32_t faArchive = 0x20;
+constexpr uint32_t faAnyFile = 0x3F;
+
+// The separator that ends a folder path on this platform.
+#ifdef _WIN32
+constexpr char PathDelim = '\\';
+#else
+constexpr char PathDelim = '/';
+#endif
+
+struct TSearchRec {
+  std::string Name;  // the entry's long name, without folder
+  uint32_t Attr;     // the whole attribute word
+};
+
+// What the rename run does to a folder. The system's services implement it; tests hand the run
+// one that injects faults.
+class TFileServices {
+ public:
+  virtual ~TFileServices() = default;
+
+  // Calls onEntry for each entry that matches pattern, a folder prefix followed by a wildcard
+  // mask ("*" and "?"), letter case ignored; attr is the search's attribute filter. Only the
+  // mask is matched as a wildcard. A search that finds nothing or cannot be made calls nothing;
+  // a search that fails part way stops there. No search stays open.
+  virtual void FindFiles(const std::string& pattern, uint32_t attr,
+                         const std::function<void(const TSearchRec&)>& onEntry) = 0;
+
+  // Renames oldPath to newPath; fails, and replaces nothing, when newPath exists.
+  virtual bool RenameFile(const std::string& oldPath, const std::string& newPath) = 0;
+};
+
+// The operating system's file services.
+TFileServices& SystemFileServices();
+
+// The full path of the running executable.
+std::string ExecutablePath();
+
+// True when path names an existing folder.
+bool DirectoryExists(const std::string& path);
+
+// True when path names an existing entry of any kind.
+bool FileExists(const std::string& path);

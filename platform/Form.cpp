@@ -1,0 +1,60 @@
+#include "platform/Form.h"
+
+TScreen Screen;
+
+TBounds TForm::Bounds() const { return FPeer ? FPeer->GetBounds() : FBounds; }
+
+void TForm::SetBounds(const TBounds& bounds) {
+  if (FPeer) {
+    FPeer->SetBounds(bounds);
+    return;
+  }
+  FBounds = bounds;
+  if (FWindowState == wsNormal) FNormalBounds = bounds;
+}
+
+void TForm::SetWidth(int32_t value) {
+  TBounds b = Bounds();
+  b.Width = value;
+  SetBounds(b);
+}
+
+void TForm::SetHeight(int32_t value) {
+  TBounds b = Bounds();
+  b.Height = value;
+  SetBounds(b);
+}
+
+void TForm::SetLeft(int32_t value) {
+  TBounds b = Bounds();
+  b.Left = value;
+  SetBounds(b);
+}
+
+void TForm::SetTop(int32_t value) {
+  TBounds b = Bounds();
+  b.Top = value;
+  SetBounds(b);
+}
+
+TWindowState TForm::WindowState() const { return FPeer ? FPeer->GetWindowState() : FWindowState; }
+
+void TForm::SetWindowState(TWindowState state) {
+  if (FPeer) {
+    FPeer->SetWindowState(state);
+    return;
+  }
+  if (state == FWindowState) return;
+  if (FWindowState == wsNormal) FNormalBounds = FBounds;
+  FWindowState = state;
+  // Headless, a maximized form covers the primary screen, as a real one would.
+  if (state == wsMaximized) FBounds = TBounds{0, 0, Screen.Width(), Screen.Height()};
+  if (state == wsNormal) FBounds = FNormalBounds;
+}
+
+void TEdit::SetText(const std::string& text) {
+  if (FPeer)
+    FPeer->SetText(text);
+  else
+    FText = text;
+}

@@ -1,0 +1,85 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/Wildcard.h"
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+uint32_t AttributesOf(int dirFd, const char* name) {
+  struct stat st;
+  if (fstatat(dirFd, name, &st, 0) != 0) return faArchive;
+  uint32_t attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+  if (name[0] == '.') attr |= faHidden;  // the POSIX convention for hidden entries
+  if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
+  return attr;
+}
+
+class PosixFileServices final : public TFileServices {
+ public:
+  void FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry) override {
+    // Only the part after the last separator is a mask; the folder is taken literally.
+    const size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      if (!MatchesMask(name, mask)) continue;
+      const TSearchRec rec{std::string(name), AttributesOf(dirfd(dir.get()), entry->d_name)};
+      if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
+    }
+  }
+
+  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+    if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // A file system without RENAME_NOREPLACE: link refuses an existing name just as well.
+    if (link(oldPath.c_str(), newPath.c_str()) != 0) return false;
+    if (unlink(oldPath.c_str()) != 0) {
+      unlink(newPath.c_str());
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+TFileServices& SystemFileServices() {
+  static PosixFileServices services;
+  return services;
+}
+
+std::string ExecutablePath() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0) return std::string();
+  path.resize(static_cast<size_t>(length));
+  return path;
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && lstat(path.c_str(), &st) == 0;
+}

@@ -1,0 +1,45 @@
+#include "platform/FileStream.h"
+
+#include <windows.h>
+
+#include "platform/Exception.h"
+#include "platform/win32/Utf16.h"
+
+namespace {
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+}  // namespace
+
+TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
+  // Deny-write sharing lets others read the file but refuses the open while a writer has it.
+  const DWORD share =
+      (mode & fmShareDenyWrite) ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE h = CreateFileW(Utf8ToUtf16(fileName).c_str(), GENERIC_READ, share, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
+  FHandle = reinterpret_cast<intptr_t>(h);
+}
+
+TFileStream::~TFileStream() { CloseHandle(AsHandle(FHandle)); }
+
+int64_t TFileStream::Seek(int64_t offset) {
+  if (offset >= 0) FPosition = offset;
+  return FPosition;
+}
+
+int32_t TFileStream::Read(void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  // One positioned read: the offset travels in the OVERLAPPED block.
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(FPosition) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(FPosition) >> 32);
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(FHandle), buffer, static_cast<DWORD>(count), &got, &at)) return 0;
+  FPosition += got;
+  return static_cast<int32_t>(got);
+}
+
+int64_t TFileStream::Size() const {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(FHandle), &size)) return 0;
+  return size.QuadPart;
+}

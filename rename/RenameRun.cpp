@@ -1,0 +1,105 @@
+#include "rename/RenameRun.h"
+
+#include "exif/kxExifStream.h"
+
+namespace {
+
+constexpr std::string_view ForbiddenNameChars = "\"*/:<>?\\|";
+
+bool EndsWithSeparator(const std::string& folder) {
+  if (folder.empty()) return false;
+  const char last = folder.back();
+  return last == PathDelim || last == '/';
+}
+
+bool HasJpgExtension(std::string_view name) {
+  return name.size() >= 4 && SameTextIgnoringCase(name.substr(name.size() - 4), ".jpg");
+}
+
+}  // namespace
+
+bool CheckNameText(std::string_view text) {
+  return text.find_first_of(ForbiddenNameChars) == std::string_view::npos;
+}
+
+bool IsPlainDateName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32) return false;
+  }
+  return CheckNameText(name);
+}
+
+void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
+               TFileServices& files) {
+  files.FindFiles(folder + mask, faAnyFile, [&list](const TSearchRec& entry) {
+    // Windows also matches "*.jpg" against short names, so "a.jpgx" can turn up: the
+    // extension is tested again on the long name.
+    if ((entry.Attr & faDirectory) == 0 && HasJpgExtension(entry.Name)) list.Add(entry.Name);
+  });
+}
+
+std::string GetDateName(const std::string& path, TDialogs& dialogs) {
+  TDateTimeSink dateTime;
+  std::string value;
+  if (ReadExifData(path, dateTime)) {
+    value = dateTime.DateTime();
+    for (char& c : value) {
+      if (c == ':') c = '-';
+    }
+  } else {
+    dialogs.ShowMessage("Error. Cannot receive EXIF data from the file " + path);
+  }
+  if (value == "0000-00-00 00-00-00" || !IsPlainDateName(value)) return std::string();
+  return value;
+}
+
+TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string& textToAdd,
+                            std::string& selectedFolder, TDialogs& dialogs, TFileServices& files) {
+  if (folderBoxText.empty()) {
+    dialogs.ShowMessage("Error. Please select a folder containing the files to rename.");
+    return TRenameOutcome::InputRejected;
+  }
+  selectedFolder = folderBoxText;
+  if (!EndsWithSeparator(selectedFolder)) selectedFolder += PathDelim;
+
+  if (!CheckNameText(textToAdd)) {
+    dialogs.ShowMessage(
+        "Invalid character!\r\rThe following characters are not allowed:\r\\ / : * ? \" |");
+    return TRenameOutcome::InputRejected;
+  }
+  const std::string suffix = textToAdd.empty() ? std::string() : " " + textToAdd;
+
+  TStringList fileList;
+  ListFiles(selectedFolder, "*.jpg", fileList, files);
+  if (!dialogs.Confirm("Are you sure to rename all *.jpg files in the folder:       \r\r" +
+                       selectedFolder + "\r\rThere is no undo for this action. Continue?")) {
+    return TRenameOutcome::Declined;
+  }
+  if (fileList.Count() == 0) {
+    dialogs.ShowMessage("Error. No *.jpg files found.");
+    return TRenameOutcome::NothingFound;
+  }
+
+  TRenameOutcome outcome = TRenameOutcome::Completed;
+  int renamed = 0;
+  for (int i = 0; i < fileList.Count(); ++i) {
+    const std::string& name = fileList[i];
+    const std::string dateName = GetDateName(selectedFolder + name, dialogs);
+    if (dateName.empty()) {
+      dialogs.ShowMessage("Error. The file " + name + " does not contain the EXIF data needed.");
+      outcome = TRenameOutcome::Stopped;
+      break;
+    }
+    const std::string newName = dateName + suffix + ".jpg";
+    // A file that already carries its new name (a second run) is left as it is.
+    if (newName != name && !files.RenameFile(selectedFolder + name, selectedFolder + newName)) {
+      dialogs.ShowMessage("Error. Rename failed.");
+      outcome = TRenameOutcome::Stopped;
+      break;
+    }
+    ++renamed;
+  }
+  dialogs.ShowMessage(std::to_string(renamed) + " files renamed.");
+  return outcome;
+}

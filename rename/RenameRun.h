@@ -1,0 +1,42 @@
+// The rename command: checks its inputs, lists the folder's "*.jpg" files, asks once, renames
+// each file after its EXIF DateTime and stops at the first file it cannot rename. It talks to
+// the user only through TDialogs and touches files only through TFileServices.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
+#include "platform/StringList.h"
+
+// How a run ended; the console tool turns it into its exit status.
+enum class TRenameOutcome {
+  InputRejected,  // empty folder box or a forbidden character in the text to add
+  Declined,       // the confirmation was not answered Yes
+  NothingFound,   // no "*.jpg" file listed
+  Stopped,        // a file without a usable date, or a rename that failed
+  Completed,      // every listed file renamed
+};
+
+// Runs the whole command. The folder box's text, with a final separator added, becomes
+// selectedFolder first, so the folder the user sees is the folder renamed. Errors the EXIF
+// reader raises (a file that cannot be opened, "Out of bounds") are not caught.
+TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string& textToAdd,
+                            std::string& selectedFolder, TDialogs& dialogs, TFileServices& files);
+
+// True when the text to add holds none of the nine characters that file names forbid.
+bool CheckNameText(std::string_view text);
+
+// Appends the names of the entries matching folder + mask, directories left out, and only
+// names whose extension is ".jpg" in any letter case.
+void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
+               TFileServices& files);
+
+// The file's new name stem from its EXIF DateTime, ":" turned into "-"; empty when the file has
+// no usable date. Shows its own message when the EXIF data cannot be read.
+std::string GetDateName(const std::string& path, TDialogs& dialogs);
+
+// Whether a date name can stand as a file name in the folder: not empty, not "." or "..", and
+// free of separators, forbidden characters and control characters.
+bool IsPlainDateName(std::string_view name);

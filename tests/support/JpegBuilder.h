@@ -1,0 +1,81 @@
+// Builds small JPEG files with an Exif segment from a description, so that each test shows the
+// bytes it depends on. Directories are laid out after the TIFF header, their values after them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using TBytes = std::vector<uint8_t>;
+
+// TIFF field types, as the tests name them.
+enum : uint16_t {
+  tBYTE = 1, tASCII = 2, tSHORT = 3, tLONG = 4, tRATIONAL = 5,
+  tUNDEFINED = 7, tSLONG = 9, tSRATIONAL = 10, tFLOAT = 11,
+};
+
+class TExifBuilder {
+ public:
+  explicit TExifBuilder(bool intelOrder = true) : FIntel(intelOrder) {}
+
+  // A new, empty directory; the first one made is IFD0. Returns its index.
+  int AddDirectory();
+  // An entry whose values are the given bytes in file order: inside the entry when they fit in
+  // its four bytes (never for RATIONAL and SRATIONAL), else in the data area.
+  void AddEntry(int dir, uint16_t tag, uint16_t type, uint32_t count, const TBytes& values);
+  // An entry with the value field exactly as given.
+  void AddRawEntry(int dir, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField);
+  // A LONG entry holding the offset of another directory (a pointer tag such as 0x8769).
+  void AddPointer(int dir, uint16_t tag, int targetDir);
+  void SetNext(int dir, int targetDir);
+  void SetRawNext(int dir, uint32_t next);
+  // Bytes appended to the data area as they are; returns their offset from the TIFF header.
+  uint32_t AddData(const TBytes& bytes);
+
+  // Value encoders in this builder's byte order.
+  TBytes Ascii(const std::string& text) const;  // with the closing NUL
+  TBytes Shorts(const std::vector<uint16_t>& values) const;
+  TBytes Longs(const std::vector<uint32_t>& values) const;
+  TBytes Rationals(const std::vector<std::pair<uint32_t, uint32_t>>& values) const;
+
+  // The TIFF structure: "II"/"MM", 42, the offset of IFD0 (8), the directories, the data.
+  TBytes Tiff() const;
+  // A JPEG file: FF D8, an optional JFIF APP0 segment, the Exif APP1 segment, a tiny scan, FF D9.
+  TBytes Jpeg(bool withJfif = false) const;
+
+  // Offset of a directory from the TIFF header, in the layout Tiff() produces.
+  uint32_t DirectoryOffset(int dir) const;
+
+ private:
+  struct TEntry {
+    uint16_t Tag, Type;
+    uint32_t Count;
+    TBytes Values;
+    bool Raw;
+    uint32_t RawField;
+    int Target;
+  };
+  struct TDirectory {
+    std::vector<TEntry> Entries;
+    int Next = -1;
+    bool RawNext = false;
+    uint32_t RawNextValue = 0;
+  };
+  void Put16(TBytes& out, uint16_t v) const;
+  void Put32(TBytes& out, uint32_t v) const;
+  uint32_t DataStart() const;
+
+  bool FIntel;
+  std::vector<TDirectory> FDirs;
+  TBytes FExtraData;
+};
+
+// Big-endian helpers for JPEG-level bytes.
+TBytes Be16(uint16_t v);
+TBytes operator+(TBytes a, const TBytes& b);
+TBytes BytesOf(const std::string& text);  // without a closing NUL
+// The smallest accepted file: FF D8, FF E1, a length, "Exif", 00 00, then the given TIFF bytes.
+TBytes ExifJpeg(const TBytes& tiff);
+// A camera-like file (IFD0, Exif with a maker note and Interoperability, GPS, a thumbnail
+// directory) with the given DateTime: the typical input of the rename run.
+TBytes CameraJpeg(const std::string& dateTime, bool intelOrder = true);
