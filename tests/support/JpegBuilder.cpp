@@ -44,8 +44,8 @@ void TExifBuilder::AddRawEntry(int dir, uint16_t tag, uint16_t type, uint32_t co
   FDirs[dir].Entries.push_back({tag, type, count, {}, true, valueField, -1});
 }
 
-void TExifBuilder::AddPointer(int dir, uint16_t tag, int targetDir) {
-  FDirs[dir].Entries.push_back({tag, tLONG, 1, {}, false, 0, targetDir});
+void TExifBuilder::AddPointer(int dir, uint16_t tag, int targetDir, uint16_t type) {
+  FDirs[dir].Entries.push_back({tag, type, 1, {}, false, 0, targetDir});
 }
 
 void TExifBuilder::SetNext(int dir, int targetDir) { FDirs[dir].Next = targetDir; }

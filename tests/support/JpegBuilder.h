@@ -25,8 +25,9 @@ class TExifBuilder {
   void AddEntry(int dir, uint16_t tag, uint16_t type, uint32_t count, const TBytes& values);
   // An entry with the value field exactly as given.
   void AddRawEntry(int dir, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField);
-  // A LONG entry holding the offset of another directory (a pointer tag such as 0x8769).
-  void AddPointer(int dir, uint16_t tag, int targetDir);
+  // An entry (LONG unless given) whose value field is the offset of another directory: a
+  // pointer tag such as 0x8769.
+  void AddPointer(int dir, uint16_t tag, int targetDir, uint16_t type = tLONG);
   void SetNext(int dir, int targetDir);
   void SetRawNext(int dir, uint32_t next);
   // Bytes appended to the data area as they are; returns their offset from the TIFF header.

@@ -1,0 +1,159 @@
+// The buffered reader's window rules, byte order and failures, on small files written here.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "exif/kxFileStream.h"
+#include "platform/Exception.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TBytes Counting(size_t size) {
+  TBytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  return bytes;
+}
+
+void ExpectOutOfBounds(const std::function<void()>& read) {
+  try {
+    read();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Out of bounds");
+  }
+}
+
+TEST(FileStream, BufferWindowFollowsTheReadsThatMissIt) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("a.bin", Counting(2000)), fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(s.BufferStart(), 0);
+  EXPECT_EQ(s.BufferLength(), 1024);
+  EXPECT_EQ(s.ReadByteAt(1023), static_cast<uint8_t>(1023 * 7));
+  EXPECT_EQ(s.BufferStart(), 0);
+  EXPECT_EQ(s.ReadByteAt(1024), static_cast<uint8_t>(1024 * 7));
+  EXPECT_EQ(s.BufferStart(), 1024);
+  EXPECT_EQ(s.BufferLength(), 976);
+  s.ReadByteAt(1023);  // one byte before the window refills the whole buffer from there
+  EXPECT_EQ(s.BufferStart(), 1023);
+  EXPECT_EQ(s.BufferLength(), 977);
+  EXPECT_EQ(s.Position(), 1024);
+}
+
+TEST(FileStream, EmptyFileHasNoDataAndEveryReadFails) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("empty.bin", {}), fmOpenRead | fmShareDenyWrite);
+  EXPECT_TRUE(s.EndOfData());
+  ExpectOutOfBounds([&] { s.ReadByte(); });
+}
+
+TEST(FileStream, ReadPastTheEndFailsAndLaterReadsInsideStillSucceed) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("k.bin", Counting(1024)), fmOpenRead | fmShareDenyWrite);
+  ExpectOutOfBounds([&] { s.ReadByteAt(1024); });
+  EXPECT_TRUE(s.EndOfData());
+  EXPECT_EQ(s.ReadByteAt(0), 0);
+  EXPECT_FALSE(s.EndOfData());
+  ExpectOutOfBounds([&] { s.ReadByteAt(-1); });
+  EXPECT_EQ(s.ReadByteAt(5), 35);
+}
+
+TEST(FileStream, WordsAndLongsFollowTheByteOrder) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("o.bin", {0x12, 0x34, 0x56, 0x78}), fmOpenRead | fmShareDenyWrite);
+  EXPECT_TRUE(s.MotorolaOrder());
+  EXPECT_EQ(s.ReadWord(), 0x1234);
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadLong(), 0x12345678u);
+  s.SetMotorolaOrder(false);
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadWord(), 0x3412);
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadLong(), 0x78563412u);
+}
+
+TEST(FileStream, FailedWordLeavesThePositionAfterTheBytesRead) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("t.bin", {0x12, 0x34, 0x56}), fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(s.ReadWord(), 0x1234);
+  ExpectOutOfBounds([&] { s.ReadWord(); });
+  EXPECT_EQ(s.Position(), 3);
+}
+
+TEST(FileStream, SetPositionPastTheEndIsNoticedOnlyByTheNextRead) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("p.bin", Counting(10)), fmOpenRead | fmShareDenyWrite);
+  s.SetPosition(100000);
+  EXPECT_FALSE(s.EndOfData());
+  EXPECT_EQ(s.Position(), 100000);
+  ExpectOutOfBounds([&] { s.ReadByte(); });
+}
+
+TEST(FileStream, ReadStringStoresWhatItReadBeforeFailing) {
+  TTempDir dir;
+  TkxFileStream s(dir.Write("s.bin", BytesOf("abcdef")), fmOpenRead | fmShareDenyWrite);
+  std::string text = "xyzw";
+  EXPECT_EQ(s.ReadString(text, 0), 0);
+  EXPECT_EQ(text, "xyzw");
+  s.SetPosition(4);
+  ExpectOutOfBounds([&] { s.ReadString(text, 4); });
+  EXPECT_EQ(text, "efzw");
+}
+
+TEST(FileStream, BulkReadsAndSkipsFailExactlyWhereByteReadsWould) {
+  TTempDir dir;
+  const TBytes bytes = Counting(3000);
+  TkxFileStream s(dir.Write("b.bin", bytes), fmOpenRead | fmShareDenyWrite);
+  TBytes got(2990);
+  s.SetPosition(10);
+  s.ReadBytes(got.data(), 2990);
+  EXPECT_EQ(got, TBytes(bytes.begin() + 10, bytes.end()));
+  EXPECT_EQ(s.Position(), 3000);
+  s.SetPosition(2000);
+  ExpectOutOfBounds([&] { s.ReadBytes(got.data(), 1001); });
+  EXPECT_EQ(s.Position(), 3000);
+  s.SetPosition(2000);
+  s.SkipBytes(1000);
+  EXPECT_EQ(s.Position(), 3000);
+  s.SetPosition(2000);
+  ExpectOutOfBounds([&] { s.SkipBytes(1001); });
+  s.SetPosition(-5);
+  ExpectOutOfBounds([&] { s.SkipBytes(10); });
+  s.SetPosition(0);
+  ExpectOutOfBounds([&] { s.SkipBytes(uint64_t{1} << 40); });
+}
+
+TEST(FileStream, MissingFileRaisesTheOpenErrorWithItsPath) {
+  TTempDir dir;
+  const std::string path = dir.Path() + "missing.jpg";
+  try {
+    TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file " + path);
+  }
+}
+
+TEST(FileStream, PathsOutsideTheLegacyCodePageOpen) {
+  TTempDir dir;
+  const std::string path = dir.Write("\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xE5\x86\x99\xE7\x9C\x9F.jpg",
+                                     BytesOf("xy"));
+  TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(s.ReadWord(), ('x' << 8) | 'y');
+}
+
+TEST(FileStream, FileHeldOpenForWritingIsRefused) {
+#ifndef _WIN32
+  GTEST_SKIP() << "deny-write sharing exists on Windows only";
+#else
+  TTempDir dir;
+  const std::string path = dir.Write("busy.jpg", BytesOf("xy"));
+  std::ofstream writer(FsPath(path), std::ios::binary | std::ios::app);
+  ASSERT_TRUE(writer.is_open());
+  EXPECT_THROW(TkxFileStream(path, fmOpenRead | fmShareDenyWrite), EFOpenError);
+  writer.close();
+  EXPECT_NO_THROW(TkxFileStream(path, fmOpenRead | fmShareDenyWrite));
+#endif
+}
+
+}  // namespace
