@@ -1,0 +1,49 @@
+#include "platform/FaultyFileServices.h"
+
+void TFaultyFileServices::BeforeRename(int n, TRenameHook hook) {
+  FRenameHooks.emplace_back(n, std::move(hook));
+}
+
+void TFaultyFileServices::FindFiles(const std::string& pattern, uint32_t attr,
+                                    const std::function<void(const TSearchRec&)>& onEntry) {
+  if (FListingLimit == 0) {
+    ++FFaults;
+  } else {
+    int delivered = 0;
+    bool broken = false;
+    // The wrapped search runs to its end; entries past the limit are swallowed, as if the
+    // search had reported an error there. It closes its search either way.
+    FInner.FindFiles(pattern, attr, [&](const TSearchRec& entry) {
+      if (broken) return;
+      if (FListingLimit > 0 && delivered == FListingLimit) {
+        broken = true;
+        ++FFaults;
+        return;
+      }
+      ++delivered;
+      onEntry(entry);
+    });
+  }
+  if (FAfterListing) {
+    ++FFaults;
+    FAfterListing();
+  }
+}
+
+bool TFaultyFileServices::RenameFile(const std::string& oldPath, const std::string& newPath) {
+  FAsked.emplace_back(oldPath, newPath);
+  const int n = static_cast<int>(FAsked.size());
+  for (const auto& [at, hook] : FRenameHooks) {
+    if (at == n) {
+      ++FFaults;
+      hook(oldPath, newPath);
+    }
+  }
+  if (n == FRefuseAt) {
+    ++FFaults;
+    return false;
+  }
+  if (!FInner.RenameFile(oldPath, newPath)) return false;
+  ++FRenamesDone;
+  return true;
+}

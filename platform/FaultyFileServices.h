@@ -1,0 +1,51 @@
+// TFaultyFileServices: wraps a TFileServices and injects the faults that a rename run must
+// survive without losing a file: a rename refused at file N, something happening to the folder
+// between the listing and a rename, a listing that breaks off part way. Used by the tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+class TFaultyFileServices final : public TFileServices {
+ public:
+  // Runs just before a rename reaches the wrapped services: oldPath and newPath are the
+  // rename's paths. It may change the folder (create the target, move the folder away).
+  using TRenameHook = std::function<void(const std::string& oldPath, const std::string& newPath)>;
+
+  explicit TFaultyFileServices(TFileServices& inner) : FInner(inner) {}
+
+  // The n-th rename (counting from 1) is refused and never reaches the wrapped services.
+  void RefuseRenameAt(int n) { FRefuseAt = n; }
+  // The hook runs before the n-th rename is handed on.
+  void BeforeRename(int n, TRenameHook hook);
+  // Each listing delivers at most n entries and then stops, as a search that fails part way;
+  // 0 makes every search fail before its first entry.
+  void BreakListingAfter(int n) { FListingLimit = n; }
+  // The hook runs once each listing has ended, before the caller sees the folder again.
+  void AfterListing(std::function<void()> hook) { FAfterListing = std::move(hook); }
+
+  void FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry) override;
+  bool RenameFile(const std::string& oldPath, const std::string& newPath) override;
+
+  // Every rename asked for, in order, as {oldPath, newPath}, refused ones included.
+  const std::vector<std::pair<std::string, std::string>>& RenamesAsked() const { return FAsked; }
+  // How many renames reached the wrapped services and succeeded.
+  int RenamesDone() const { return FRenamesDone; }
+  // How many faults were injected: refusals, hooks run and listings broken off.
+  int FaultsInjected() const { return FFaults; }
+
+ private:
+  TFileServices& FInner;
+  int FRefuseAt = 0;
+  std::vector<std::pair<int, TRenameHook>> FRenameHooks;
+  int FListingLimit = -1;
+  std::function<void()> FAfterListing;
+  std::vector<std::pair<std::string, std::string>> FAsked;
+  int FRenamesDone = 0;
+  int FFaults = 0;
+};
