@@ -1,4 +1,105 @@
 #include "app/Main.h"
 
+#include "app/Settings.h"
+#include "platform/FileSystem.h"
+#include "rename/RenameRun.h"
+
 TApp* App = nullptr;
 std::string SelectedFolder;
+
+namespace {
+
+// The folder of a path: everything up to and including its last separator.
+std::string FolderOf(const std::string& path) {
+  const size_t last = path.rfind(PathDelim);
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+}  // namespace
+
+TApp::TApp(TAppServices& services) : FServices(services) { App = this; }
+
+TApp::~TApp() {
+  if (App == this) App = nullptr;
+}
+
+void TApp::AcceptFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) FServices.Dialogs().ShowMessage(path);
+}
+
+void TApp::FormCreate() {
+  FServices.SetTitle("Zorvane");
+  FServices.SetCaption("Zorvane");
+  FServices.AppendSystemMenuSeparator(cmSeparator);
+  FServices.AppendSystemMenuItem(cmInfo, "Info...");
+  LoadNormalBounds(GetSettingsFile());
+}
+
+void TApp::FormShow() {
+  LoadSettings(GetSettingsFile());
+  const std::vector<std::string> arguments = FServices.Arguments();
+  if (!arguments.empty()) FServices.Dialogs().ShowMessage(arguments.front());
+}
+
+void TApp::FormClose() { SaveSettings(GetSettingsFile()); }
+
+void TApp::Button1Click() {
+  // A folder that has gone is not offered to the browser, and is forgotten even on a cancel.
+  if (!DirectoryExists(SelectedFolder)) SelectedFolder.clear();
+  std::string chosen;
+  if (!FServices.BrowseForFolder("Select a directory", SelectedFolder, chosen)) return;
+  SelectedFolder = chosen;
+  if (SelectedFolder.empty() || SelectedFolder.back() != PathDelim) SelectedFolder += PathDelim;
+  Edit1.SetText(SelectedFolder);
+}
+
+void TApp::Button2Click() {
+  RenameFolder(Edit1.Text(), Edit2.Text(), SelectedFolder, FServices.Dialogs(),
+               SystemFileServices());
+}
+
+bool TApp::WMSysCommand(uintptr_t command) {
+  // The whole value is compared: the low four bits that Windows reserves are not masked off.
+  if (command == scMaximize) {
+    SaveNormalBounds(GetSettingsFile());
+    SetWindowState(wsMaximized);
+    return true;
+  }
+  if (command == cmInfo) {
+    FServices.ShowInformation(AboutText());
+    return true;
+  }
+  return false;
+}
+
+bool TApp::WMNCLButtonDblClk(uintptr_t hitTest) {
+  // Other parts of the frame keep the system's meaning: a double click on the icon closes.
+  if (hitTest != htCaption) return false;
+  if (WindowState() != wsNormal) {
+    SetWindowState(wsNormal);
+  } else {
+    SaveNormalBounds(GetSettingsFile());
+    SetWindowState(wsMaximized);
+  }
+  return true;
+}
+
+std::string TApp::GetBuildDate() {
+  TLocalTime time;
+  if (!FServices.FileLocalTime(ExecutablePath(), time)) return std::string();
+  // File dates keep two-second steps: an odd second drops to the even one below.
+  time.Second -= time.Second % 2;
+  std::string text = FServices.FormatShortDate(time);
+  if (time.Hour != 0 || time.Minute != 0 || time.Second != 0)
+    text += " " + FServices.FormatLongTime(time);
+  return text;
+}
+
+std::string TApp::AboutText() {
+  return "Zorvane 1.02\r\r"
+         "Written by the Zorvane developers.\r"
+         "Free to use, with no warranty of any kind.\r\r"
+         "Build: " +
+         GetBuildDate() + "\rPath: " + FolderOf(ExecutablePath()) +
+         "\r\rWith thanks to the authors of the EXIF reading code.";
+}

@@ -293,7 +293,8 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
   }
   // Reserve no more than the rest of the file can deliver.
   const int64_t left = std::max<int64_t>(0, FFileSize - Position());
-  const uint64_t deliverable = std::min<uint64_t>(count, static_cast<uint64_t>(left) / ValueSize(type));
+  const uint64_t deliverable =
+      std::min<uint64_t>(count, static_cast<uint64_t>(left) / ValueSize(type));
   text->reserve(static_cast<size_t>(deliverable * MaxValueChars(type)));
   switch (type) {
     case ttShort:

@@ -1,5 +1,6 @@
 // The error classes of the platform layer: the general Exception with its message, and the
-// file stream's open error. The EXIF reader raises them; the command that runs decides who shows them.
+// file stream's open error. The EXIF reader raises them; the command that runs decides who shows
+// them.
 #pragma once
 
 #include <exception>

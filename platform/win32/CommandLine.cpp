@@ -1,7 +1,7 @@
 #include "platform/CommandLine.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "platform/win32/Utf16.h"
 

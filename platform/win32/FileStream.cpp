@@ -13,8 +13,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   // Deny-write sharing lets others read the file but refuses the open while a writer has it.
   const DWORD share =
       (mode & fmShareDenyWrite) ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE h = CreateFileW(Utf8ToUtf16(fileName).c_str(), GENERIC_READ, share, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(Utf8ToUtf16(fileName).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
   FHandle = reinterpret_cast<intptr_t>(h);
 }

@@ -1,8 +1,8 @@
 // zorvane-cli run as a user runs it: its output, its exit status, and the files it leaves.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 #include "tests/support/TempDir.h"
 

@@ -29,24 +29,22 @@ TEST(ExifLocator, OutcomeOfEveryKindOfHeader) {
       {"no FF where a marker should begin", Soi + TBytes{0x00, 0xE1}, "false"},
       {"end of image before any APP1", Soi + TBytes{0xFF, 0xD9}, "false"},
       {"XMP APP1 before the Exif APP1", Soi + xmp + App1Head + IntelTiff, "false"},
-      {"lower-case identifier", Soi + TBytes{0xFF, 0xE1, 0, 0x20} + BytesOf("exif") +
-                                     TBytes{0, 0} + IntelTiff,
-       "false"},
-      {"bytes after Exif not zero", Soi + TBytes{0xFF, 0xE1, 0, 0x20} + BytesOf("Exif") +
-                                        TBytes{0, 1} + IntelTiff,
-       "false"},
+      {"lower-case identifier",
+       Soi + TBytes{0xFF, 0xE1, 0, 0x20} + BytesOf("exif") + TBytes{0, 0} + IntelTiff, "false"},
+      {"bytes after Exif not zero",
+       Soi + TBytes{0xFF, 0xE1, 0, 0x20} + BytesOf("Exif") + TBytes{0, 1} + IntelTiff, "false"},
       {"unknown byte-order mark", Soi + App1Head + BytesOf("IM") + TBytes{0x2A, 0, 8, 0, 0, 0},
        "false"},
-      {"42 written in the other byte order", Soi + App1Head + BytesOf("II") + TBytes{0, 0x2A, 8, 0, 0, 0},
-       "false"},
+      {"42 written in the other byte order",
+       Soi + App1Head + BytesOf("II") + TBytes{0, 0x2A, 8, 0, 0, 0}, "false"},
       {"segment length pointing past the end", Soi + TBytes{0xFF, 0xE0, 0x40, 0x00, 1, 2},
        "error: Out of bounds"},
       {"file ends inside the TIFF header", Soi + App1Head + BytesOf("II") + TBytes{0x2A, 0, 8},
        "error: Out of bounds"},
       {"file ends inside the APP1 header", Soi + TBytes{0xFF, 0xE1, 0, 0x20} + BytesOf("Ex"),
        "error: Out of bounds"},
-      {"IFD0 beyond the end of the file", Soi + App1Head + BytesOf("II") + TBytes{0x2A, 0, 0, 1, 0, 0},
-       "false"},
+      {"IFD0 beyond the end of the file",
+       Soi + App1Head + BytesOf("II") + TBytes{0x2A, 0, 0, 1, 0, 0}, "false"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -59,11 +57,11 @@ TEST(ExifLocator, SegmentLengthsBelowTwoSkipNearlyWholeWindows) {
   for (const uint16_t length : {0, 1}) {
     SCOPED_TRACE(length);
     const size_t skip = length == 0 ? 65534 : 65535;
-    const TBytes file = Soi + TBytes{0xFF, 0xE0} + Be16(length) + TBytes(skip, 0) + App1Head +
-                        IntelTiff;
+    const TBytes file =
+        Soi + TBytes{0xFF, 0xE0} + Be16(length) + TBytes(skip, 0) + App1Head + IntelTiff;
     EXPECT_EQ(ReadOutcome(file), "true");
-    EXPECT_EQ(ReadOutcome(Soi + TBytes{0xFF, 0xE0} + Be16(length) + TBytes(skip - 1, 0) +
-                          App1Head + IntelTiff),
+    EXPECT_EQ(ReadOutcome(Soi + TBytes{0xFF, 0xE0} + Be16(length) + TBytes(skip - 1, 0) + App1Head +
+                          IntelTiff),
               "false");
   }
 }

@@ -136,8 +136,8 @@ TEST(FileStream, MissingFileRaisesTheOpenErrorWithItsPath) {
 
 TEST(FileStream, PathsOutsideTheLegacyCodePageOpen) {
   TTempDir dir;
-  const std::string path = dir.Write("\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xE5\x86\x99\xE7\x9C\x9F.jpg",
-                                     BytesOf("xy"));
+  const std::string path =
+      dir.Write("\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xE5\x86\x99\xE7\x9C\x9F.jpg", BytesOf("xy"));
   TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
   EXPECT_EQ(s.ReadWord(), ('x' << 8) | 'y');
 }

@@ -41,14 +41,20 @@ TEST(IfdWalker, ValueTextOfEachFieldType) {
         {"bytes", tBYTE, 3, {0, 7, 255}, "0,7,255"},
         {"ascii with closing NUL", tASCII, 20, e.Ascii("2005:06:12 14:33:01"),
          "2005:06:12 14:33:01"},
-        {"ascii drops control bytes only", tASCII, 8, {'A', 'B', 9, 'C', 0, 'D', 0xE9, 127},
+        {"ascii drops control bytes only",
+         tASCII,
+         8,
+         {'A', 'B', 9, 'C', 0, 'D', 0xE9, 127},
          "ABCD\xE9\x7F"},
         {"shorts", tSHORT, 3, e.Shorts({8, 65535, 0}), "8,65535,0"},
         {"one short", tSHORT, 1, e.Shorts({1}), "1"},
         {"longs", tLONG, 2, e.Longs({0xFFFFFFFF, 0}), "4294967295,0"},
         {"rational", tRATIONAL, 1, e.Rationals({{72, 1}}), "72/1"},
         {"rationals", tRATIONAL, 2, e.Rationals({{0xFFFFFFFF, 3}, {0, 0}}), "4294967295/3,0/0"},
-        {"undefined as upper-case hex", tUNDEFINED, 6, {0x30, 0x32, 0x32, 0x30, 0xAB, 0x05},
+        {"undefined as upper-case hex",
+         tUNDEFINED,
+         6,
+         {0x30, 0x32, 0x32, 0x30, 0xAB, 0x05},
          "30 32 32 30 AB 05"},
         {"slongs", tSLONG, 2, e.Longs({0xFFFFFFFF, 0x80000000}), "-1,-2147483648"},
         {"srational", tSRATIONAL, 1, e.Rationals({{0xFFFFFFFF, 3}}), "-1/3"},
@@ -68,8 +74,8 @@ TEST(IfdWalker, LongsWithCountZeroOrOneShowTheValueFieldItself) {
     uint16_t type;
     uint32_t count;
     const char* text;
-  } rows[] = {{tLONG, 1, "4294967295"}, {tSLONG, 1, "-1"}, {tLONG, 0, "4294967295"},
-              {tSLONG, 0, "-1"}};
+  } rows[] = {
+      {tLONG, 1, "4294967295"}, {tSLONG, 1, "-1"}, {tLONG, 0, "4294967295"}, {tSLONG, 0, "-1"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     TExifBuilder b;
@@ -160,10 +166,10 @@ TEST(IfdWalker, CameraFileGivesItsLinesInDepthFirstOrder) {
   b.SetNext(ifd0, next);
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "true");
-  EXPECT_EQ(walk.Lines, (TLines{"Orientation=1", "XResolution=72/1", "ExposureTime=1/60",
-                                "ExifVersion=30 32 32 30", "InteroperabilityIndex=R98",
-                                "ExposureBiasValue=-1/3", "DateTime=2005:06:12 14:33:01",
-                                "Compression=6"}));
+  EXPECT_EQ(walk.Lines,
+            (TLines{"Orientation=1", "XResolution=72/1", "ExposureTime=1/60",
+                    "ExifVersion=30 32 32 30", "InteroperabilityIndex=R98",
+                    "ExposureBiasValue=-1/3", "DateTime=2005:06:12 14:33:01", "Compression=6"}));
 }
 
 TEST(IfdWalker, UnhandledTypeFailsOnlyTheDirectoryThatHoldsIt) {

@@ -33,7 +33,8 @@ class TSortedListing final : public TFileServices {
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
     std::vector<TSearchRec> entries;
-    SystemFileServices().FindFiles(pattern, attr, [&](const TSearchRec& e) { entries.push_back(e); });
+    SystemFileServices().FindFiles(pattern, attr,
+                                   [&](const TSearchRec& e) { entries.push_back(e); });
     std::sort(entries.begin(), entries.end(),
               [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
     for (const TSearchRec& e : entries) onEntry(e);
@@ -93,7 +94,8 @@ TEST(RenameRun, ConfirmationComesFirstAlsoWhenNothingIsFound) {
   const std::string missing = dir.Path() + "missing" + PathDelim;
   for (const std::string& folder : {dir.Path(), missing}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(RunIn(folder, "").Shown, (TLines{Confirmation(folder), "Error. No *.jpg files found."}));
+    EXPECT_EQ(RunIn(folder, "").Shown,
+              (TLines{Confirmation(folder), "Error. No *.jpg files found."}));
     const TRun declined = RunIn(folder, "", false);
     EXPECT_EQ(declined.Outcome, TRenameOutcome::Declined);
     EXPECT_EQ(declined.Shown, TLines{Confirmation(folder)});
@@ -143,10 +145,11 @@ TEST(RenameRun, StopsAtTheFirstFileWithoutExifAndKeepsTheRest) {
   dir.Write("5.jpg", CameraJpeg("2005:05:05 05:05:05"));
   const TRun run = RunIn(dir.Path(), "");
   EXPECT_EQ(run.Outcome, TRenameOutcome::Stopped);
-  EXPECT_EQ(run.Shown, (TLines{Confirmation(dir.Path()),
-                              "Error. Cannot receive EXIF data from the file " + dir.Path() + "3.jpg",
-                              "Error. The file 3.jpg does not contain the EXIF data needed.",
-                              "2 files renamed."}));
+  EXPECT_EQ(
+      run.Shown,
+      (TLines{Confirmation(dir.Path()),
+              "Error. Cannot receive EXIF data from the file " + dir.Path() + "3.jpg",
+              "Error. The file 3.jpg does not contain the EXIF data needed.", "2 files renamed."}));
   EXPECT_EQ(dir.Names(), (TLines{"2001-01-01 01-01-01.jpg", "2002-02-02 02-02-02.jpg", "3.jpg",
                                  "4.jpg", "5.jpg"}));
 }
@@ -189,8 +192,8 @@ TEST(RenameRun, DateNamesThatAreNoPlainFileNameCountAsMissing) {
       EXPECT_EQ(dir.Names(), TLines{row.newName});
     } else {
       EXPECT_EQ(run.Shown, (TLines{Confirmation(dir.Path()),
-                                  "Error. The file p.jpg does not contain the EXIF data needed.",
-                                  "0 files renamed."}));
+                                   "Error. The file p.jpg does not contain the EXIF data needed.",
+                                   "0 files renamed."}));
       EXPECT_EQ(dir.Names(), TLines{"p.jpg"});
     }
   }

@@ -97,7 +97,8 @@ TBytes TExifBuilder::Rationals(const std::vector<std::pair<uint32_t, uint32_t>>&
 
 uint32_t TExifBuilder::DirectoryOffset(int dir) const {
   uint32_t offset = 8;
-  for (int i = 0; i < dir; ++i) offset += 2 + 12 * static_cast<uint32_t>(FDirs[i].Entries.size()) + 4;
+  for (int i = 0; i < dir; ++i)
+    offset += 2 + 12 * static_cast<uint32_t>(FDirs[i].Entries.size()) + 4;
   return offset;
 }
 

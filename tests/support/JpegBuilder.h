@@ -10,8 +10,15 @@ using TBytes = std::vector<uint8_t>;
 
 // TIFF field types, as the tests name them.
 enum : uint16_t {
-  tBYTE = 1, tASCII = 2, tSHORT = 3, tLONG = 4, tRATIONAL = 5,
-  tUNDEFINED = 7, tSLONG = 9, tSRATIONAL = 10, tFLOAT = 11,
+  tBYTE = 1,
+  tASCII = 2,
+  tSHORT = 3,
+  tLONG = 4,
+  tRATIONAL = 5,
+  tUNDEFINED = 7,
+  tSLONG = 9,
+  tSRATIONAL = 10,
+  tFLOAT = 11,
 };
 
 class TExifBuilder {

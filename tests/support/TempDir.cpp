@@ -41,7 +41,8 @@ TTempDir::~TTempDir() {
 std::string TTempDir::Write(const std::string& name, const TBytes& bytes) const {
   const std::string path = FPath + name;
   std::ofstream out(FsPath(path), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
