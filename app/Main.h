@@ -97,4 +97,3 @@ class TApp : public TForm {
 extern TApp* App;
 // The folder that a rename run works on: empty at start, loaded from the settings, set by "...".
 extern std::string SelectedFolder;
-

@@ -1,0 +1,74 @@
+#include "app/win32/AppServices.h"
+
+#include "platform/CommandLine.h"
+#include "platform/win32/Application.h"
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+SYSTEMTIME ToSystemTime(const TLocalTime& time) {
+  SYSTEMTIME st = {};
+  st.wYear = static_cast<WORD>(time.Year);
+  st.wMonth = static_cast<WORD>(time.Month);
+  st.wDay = static_cast<WORD>(time.Day);
+  st.wHour = static_cast<WORD>(time.Hour);
+  st.wMinute = static_cast<WORD>(time.Minute);
+  st.wSecond = static_cast<WORD>(time.Second);
+  return st;
+}
+
+}  // namespace
+
+void TWin32AppServices::SetTitle(const std::string& title) { Application.SetTitle(title); }
+
+void TWin32AppServices::SetCaption(const std::string& caption) {
+  SetWindowTextW(FWindow.Handle(), Utf8ToUtf16(caption).c_str());
+}
+
+// AppendMenu adds at the end of the window's own copy of the system menu, which is what
+// InsertMenu at a position past the last item does, without relying on how a by-command insert
+// treats an id that no item has.
+void TWin32AppServices::AppendSystemMenuSeparator(uint32_t id) {
+  AppendMenuW(GetSystemMenu(FWindow.Handle(), FALSE), MF_SEPARATOR, id, nullptr);
+}
+
+void TWin32AppServices::AppendSystemMenuItem(uint32_t id, const std::string& text) {
+  AppendMenuW(GetSystemMenu(FWindow.Handle(), FALSE), MF_STRING, id, Utf8ToUtf16(text).c_str());
+}
+
+void TWin32AppServices::ShowInformation(const std::string& text) { ::ShowInformation(text); }
+
+bool TWin32AppServices::BrowseForFolder(const std::string& caption, const std::string& startFolder,
+                                        std::string& chosen) {
+  return ::BrowseForFolder(caption, startFolder, chosen);
+}
+
+std::vector<std::string> TWin32AppServices::Arguments() { return CommandLineArguments(); }
+
+bool TWin32AppServices::FileLocalTime(const std::string& path, TLocalTime& time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Utf8ToUtf16(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  SYSTEMTIME utc, local;
+  // The local time of that moment, with the daylight-saving rule of its date, as Explorer shows it.
+  if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    return false;
+  time =
+      TLocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+  return true;
+}
+
+std::string TWin32AppServices::FormatShortDate(const TLocalTime& time) {
+  const SYSTEMTIME st = ToSystemTime(time);
+  wchar_t text[128];
+  if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, 128))
+    return std::string();
+  return Utf16ToUtf8(text);
+}
+
+std::string TWin32AppServices::FormatLongTime(const TLocalTime& time) {
+  const SYSTEMTIME st = ToSystemTime(time);
+  wchar_t text[128];
+  if (!GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, text, 128)) return std::string();
+  return Utf16ToUtf8(text);
+}

@@ -1,0 +1,30 @@
+// What the main form asks of Windows: the application title, the window's caption and system
+// menu, the dialogs, the folder browser, the command line and the user's date formats.
+#pragma once
+
+#include "app/Main.h"
+#include "platform/win32/Dialogs.h"
+#include "platform/win32/Window.h"
+
+class TWin32AppServices final : public TAppServices {
+ public:
+  // The caption and the system menu are those of window, once its handle exists.
+  explicit TWin32AppServices(const TWin32Window& window) : FWindow(window) {}
+
+  void SetTitle(const std::string& title) override;
+  void SetCaption(const std::string& caption) override;
+  void AppendSystemMenuSeparator(uint32_t id) override;
+  void AppendSystemMenuItem(uint32_t id, const std::string& text) override;
+  TDialogs& Dialogs() override { return FDialogs; }
+  void ShowInformation(const std::string& text) override;
+  bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
+                       std::string& chosen) override;
+  std::vector<std::string> Arguments() override;
+  bool FileLocalTime(const std::string& path, TLocalTime& time) override;
+  std::string FormatShortDate(const TLocalTime& time) override;
+  std::string FormatLongTime(const TLocalTime& time) override;
+
+ private:
+  const TWin32Window& FWindow;
+  TWin32Dialogs FDialogs;
+};

@@ -1,0 +1,254 @@
+#include "app/win32/AppWindow.h"
+
+#include <shellapi.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Application.h"
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+const wchar_t* const ClassName = L"TApp";
+
+enum : int { IdLabel1 = 101, IdEdit1, IdButton1, IdLabel2, IdEdit2, IdButton2 };
+
+// The form as designed, at 96 dots per inch; created in this order, which is the Tab order.
+struct TControlDesc {
+  int Id;
+  const wchar_t* ClassName;
+  const wchar_t* Text;
+  DWORD Style;
+  DWORD ExStyle;
+  int Left, Top, Width, Height;
+};
+const TControlDesc Controls[] = {
+    // Labels size themselves to their text; the width and height here are those of Tahoma 8.
+    {IdLabel1, L"STATIC", L"Folder:", SS_LEFT | SS_NOPREFIX, 0, 8, 20, 34, 13},
+    {IdEdit1, L"EDIT", L"", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 80, 16, 257,
+     21},
+    {IdButton1, L"BUTTON", L"...", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0, 344, 16, 33, 21},
+    {IdLabel2, L"STATIC", L"Text to add:", SS_LEFT | SS_NOPREFIX, 0, 8, 52, 60, 13},
+    {IdEdit2, L"EDIT", L"", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 80, 48, 257,
+     21},
+    {IdButton2, L"BUTTON", L"&Rename", BS_DEFPUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0, 264, 80, 75,
+     25},
+};
+
+constexpr int DesignDpi = 96;
+constexpr int ClientWidth = 385;
+constexpr int ClientHeight = 115;
+constexpr int DesignLeft = 684;
+constexpr int DesignTop = 370;
+// Fixed single border with system menu and minimize box; no maximize box, no sizing frame.
+constexpr DWORD FormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
+
+bool IsPushButton(int id) { return id == IdButton1 || id == IdButton2; }
+
+// Hands the dropped files back to the system however the handler ends.
+class TDropGuard {
+ public:
+  explicit TDropGuard(HDROP drop) : FDrop(drop) {}
+  ~TDropGuard() { DragFinish(FDrop); }
+  TDropGuard(const TDropGuard&) = delete;
+  TDropGuard& operator=(const TDropGuard&) = delete;
+
+ private:
+  HDROP FDrop;
+};
+
+}  // namespace
+
+TAppWindow::TAppWindow() : FServices(*this), FForm(FServices) {}
+
+TAppWindow::~TAppWindow() {
+  FForm.SetPeer(nullptr);
+  FForm.Edit1.SetPeer(nullptr);
+  FForm.Edit2.SetPeer(nullptr);
+  if (FFont) DeleteObject(FFont);
+}
+
+int TAppWindow::Scale(int pixels) const { return MulDiv(pixels, FDpi, DesignDpi); }
+
+bool TAppWindow::Create() {
+  // The program declares itself DPI-aware, so this is the screen's real resolution.
+  if (const HDC screen = GetDC(nullptr)) {
+    FDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const HICON icon =
+      static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
+  const HICON smallIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  RegisterWindowClass(ClassName, icon, smallIcon);
+
+  RECT outer = {0, 0, Scale(ClientWidth), Scale(ClientHeight)};
+  AdjustWindowRectEx(&outer, FormStyle, FALSE, FormExStyle);
+  if (!CreateHandle(ClassName, L"", FormStyle, FormExStyle, DesignLeft, DesignTop,
+                    outer.right - outer.left, outer.bottom - outer.top))
+    return false;
+  Application.SetMainWindow(Handle());
+  return true;
+}
+
+void TAppWindow::Show() {
+  try {
+    FForm.FormShow();
+  } catch (...) {
+    Application.HandleException(std::current_exception());
+  }
+  FFormPeer->Show();
+}
+
+LRESULT TAppWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate();
+    case WM_ACTIVATE:
+      return OnActivate(wParam, lParam);
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam);
+    case DM_GETDEFID:
+      return OnGetDefId();
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wParam, lParam);
+    case WM_NCLBUTTONDBLCLK:
+      return OnNCLButtonDblClk(wParam, lParam);
+    case WM_DROPFILES:
+      return OnDropFiles(wParam);
+    case WM_CLOSE:
+      return OnClose();
+    case WM_DESTROY:
+      return OnDestroy();
+    default:
+      return TWin32Window::HandleMessage(message, wParam, lParam);
+  }
+}
+
+LRESULT TAppWindow::OnCreate() {
+  CreateControls();
+  FFormPeer = std::make_unique<TWin32FormPeer>(Handle());
+  FEdit1Peer = std::make_unique<TWin32EditPeer>(GetDlgItem(Handle(), IdEdit1));
+  FEdit2Peer = std::make_unique<TWin32EditPeer>(GetDlgItem(Handle(), IdEdit2));
+  FForm.SetPeer(FFormPeer.get());
+  FForm.Edit1.SetPeer(FEdit1Peer.get());
+  FForm.Edit2.SetPeer(FEdit2Peer.get());
+  FFocus = GetDlgItem(Handle(), IdEdit1);
+  FDefaultButton = IdButton2;
+  FForm.FormCreate();
+  return 0;
+}
+
+void TAppWindow::CreateControls() {
+  // "Tahoma" 8 point: a character height of 11 pixels at 96 dots per inch.
+  FFont = CreateFontW(-MulDiv(8, FDpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  const HDC dc = GetDC(Handle());
+  const HGDIOBJ oldFont = SelectObject(dc, FFont);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  for (const TControlDesc& c : Controls) {
+    int width = Scale(c.Width);
+    int height = Scale(c.Height);
+    if (c.ClassName == std::wstring(L"STATIC")) {
+      SIZE text = {};
+      GetTextExtentPoint32W(dc, c.Text, static_cast<int>(wcslen(c.Text)), &text);
+      width = text.cx;
+      height = metrics.tmHeight;
+    }
+    const HWND control = CreateWindowExW(
+        c.ExStyle, c.ClassName, c.Text, WS_CHILD | WS_VISIBLE | c.Style, Scale(c.Left),
+        Scale(c.Top), width, height, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)),
+        GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(Handle(), dc);
+}
+
+LRESULT TAppWindow::OnActivate(WPARAM wParam, LPARAM lParam) {
+  // A plain window forgets its focused control when it loses the activation; a dialog does not.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(Handle(), focus)) FFocus = focus;
+  } else if (!HIWORD(wParam) && FFocus) {
+    SetFocus(FFocus);
+    return 0;
+  }
+  return TWin32Window::HandleMessage(WM_ACTIVATE, wParam, lParam);
+}
+
+void TAppWindow::SetDefaultButton(int id) {
+  if (id == FDefaultButton) return;
+  for (const int button : {IdButton1, IdButton2}) {
+    SendMessageW(GetDlgItem(Handle(), button), BM_SETSTYLE,
+                 (button == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY, TRUE);
+  }
+  FDefaultButton = id;
+}
+
+LRESULT TAppWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  if (lParam == 0 || !IsPushButton(id)) return 0;
+  switch (code) {
+    case BN_CLICKED:
+      if (id == IdButton1) FForm.Button1Click();
+      if (id == IdButton2) FForm.Button2Click();
+      break;
+    case BN_SETFOCUS:
+      SetDefaultButton(id);
+      break;
+    case BN_KILLFOCUS:
+      SetDefaultButton(IdButton2);
+      break;
+  }
+  return 0;
+}
+
+LRESULT TAppWindow::OnGetDefId() { return MAKELRESULT(FDefaultButton, DC_HASDEFID); }
+
+LRESULT TAppWindow::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+  if (FForm.WMSysCommand(wParam)) return 0;
+  return TWin32Window::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
+}
+
+LRESULT TAppWindow::OnNCLButtonDblClk(WPARAM wParam, LPARAM lParam) {
+  if (FForm.WMNCLButtonDblClk(wParam)) return 0;
+  return TWin32Window::HandleMessage(WM_NCLBUTTONDBLCLK, wParam, lParam);
+}
+
+LRESULT TAppWindow::OnDropFiles(WPARAM wParam) {
+  const HDROP drop = reinterpret_cast<HDROP>(wParam);
+  const TDropGuard release(drop);
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back(Utf16ToUtf8(path));
+  }
+  FForm.AcceptFiles(paths);
+  SetForegroundWindow(Handle());
+  return 0;
+}
+
+LRESULT TAppWindow::OnClose() {
+  FForm.FormClose();
+  DestroyWindow(Handle());
+  return 0;
+}
+
+LRESULT TAppWindow::OnDestroy() {
+  Application.SetMainWindow(nullptr);
+  PostQuitMessage(0);
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Zorvane.exe: creates the main form's window and runs the message loop until it closes.
+#include <commctrl.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include "app/Main.h"
+#include "app/win32/AppWindow.h"
+#include "platform/win32/Application.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // The shell's folder browser needs COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  int exitCode = 1;
+  {
+    TAppWindow window;
+    if (window.Create()) {
+      window.Show();
+      exitCode = Application.Run();
+    }
+  }
+  SelectedFolder.clear();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return exitCode;
+}

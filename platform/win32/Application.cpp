@@ -1,0 +1,30 @@
+#include "platform/win32/Application.h"
+
+#include "platform/Exception.h"
+#include "platform/win32/Dialogs.h"
+
+TApplication Application;
+
+int TApplication::Run() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The dialog manager gives the main window what a dialog has: Tab order, Enter for the
+    // default button, Alt with a letter for an access key.
+    if (FMainWindow && IsDialogMessageW(FMainWindow, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void TApplication::HandleException(const std::exception_ptr& error) {
+  std::string message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown error";
+  }
+  ShowErrorBox(ErrorBoxText(message));
+}

@@ -1,0 +1,292 @@
+// The main form's handlers on the headless form, with scripted services: what each handler
+// asks of the system, shows the user and writes to the settings file beside the executable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/Main.h"
+#include "app/Settings.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+// Records what the form asks for; answers as the test scripts it.
+class TScriptedServices final : public TAppServices, public TDialogs {
+ public:
+  void SetTitle(const std::string& title) override { Calls.push_back("title " + title); }
+  void SetCaption(const std::string& caption) override { Calls.push_back("caption " + caption); }
+  void AppendSystemMenuSeparator(uint32_t id) override {
+    Calls.push_back("separator " + std::to_string(id));
+  }
+  void AppendSystemMenuItem(uint32_t id, const std::string& text) override {
+    Calls.push_back("item " + std::to_string(id) + " " + text);
+  }
+  TDialogs& Dialogs() override { return *this; }
+  void ShowMessage(const std::string& text) override { Shown.push_back(text); }
+  bool Confirm(const std::string& text) override {
+    Shown.push_back("? " + text);
+    return ConfirmAnswer;
+  }
+  void ShowInformation(const std::string& text) override { Shown.push_back("i " + text); }
+  bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
+                       std::string& chosen) override {
+    Calls.push_back("browse " + caption + " from [" + startFolder + "]");
+    if (!BrowseAnswer.empty()) chosen = BrowseAnswer;
+    return !BrowseAnswer.empty();
+  }
+  std::vector<std::string> Arguments() override { return Args; }
+  bool FileLocalTime(const std::string& path, TLocalTime& time) override {
+    Calls.push_back("time of " + path);
+    time = FileTime;
+    return true;
+  }
+  std::string FormatShortDate(const TLocalTime& t) override {
+    return std::to_string(t.Day) + "." + std::to_string(t.Month) + "." + std::to_string(t.Year);
+  }
+  std::string FormatLongTime(const TLocalTime& t) override {
+    return std::to_string(t.Hour) + ":" + std::to_string(t.Minute) + ":" + std::to_string(t.Second);
+  }
+
+  TLines Calls, Shown;
+  bool ConfirmAnswer = true;
+  std::string BrowseAnswer;  // empty: the user cancels
+  std::vector<std::string> Args;
+  TLocalTime FileTime{2024, 3, 9, 14, 5, 7};
+};
+
+std::string ExeFolder() {
+  const std::string exe = ExecutablePath();
+  return exe.substr(0, exe.rfind(PathDelim) + 1);
+}
+
+std::string ReadSettings() {
+  std::ifstream in(FsPath(GetSettingsFile()), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Each test starts without a settings file beside the executable and leaves none behind.
+class Form : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveSettings();
+    Screen.SetHeadlessSize(1024, 768);
+    SelectedFolder.clear();
+  }
+  void TearDown() override {
+    RemoveSettings();
+    SelectedFolder.clear();
+  }
+  static void RemoveSettings() {
+    std::error_code ignored;
+    std::filesystem::remove(FsPath(GetSettingsFile()), ignored);
+  }
+
+  TScriptedServices Services;
+  TApp App{Services};
+};
+
+TEST_F(Form, IsTheGlobalAppFromItsConstructionOn) { EXPECT_EQ(::App, &App); }
+
+TEST_F(Form, CreationSetsTitleAndCaptionAndAppendsSeparatorThenInfo) {
+  App.FormCreate();
+  EXPECT_EQ(Services.Calls,
+            (TLines{"title Zorvane", "caption Zorvane", "separator 1028", "item 1025 Info..."}));
+}
+
+TEST_F(Form, CreationAppliesTheBoundsSavedBeforeTheLastMaximize) {
+  std::ofstream(FsPath(GetSettingsFile()))
+      << "[SETTINGS]\nWindow width before maximize=500\nWindow left before maximize=-7\n";
+  App.SetLeft(684);
+  App.SetWidth(401);
+  App.FormCreate();
+  EXPECT_EQ(App.Width(), 500);
+  EXPECT_EQ(App.Left(), -7);
+}
+
+TEST_F(Form, ShowingShowsTheFirstArgumentOnlyAndNothingWithoutArguments) {
+  App.FormShow();
+  EXPECT_TRUE(Services.Shown.empty());
+  Services.Args = {"two words", "second"};
+  App.FormShow();
+  EXPECT_EQ(Services.Shown, TLines{"two words"});
+}
+
+TEST_F(Form, ShowingLoadsTheSavedFolderIntoTheBoxAndSelectedFolder) {
+  std::ofstream(FsPath(GetSettingsFile())) << "[SETTINGS]\nPath=typed folder\n";
+  App.FormShow();
+  EXPECT_EQ(App.Edit1.Text(), "typed folder");
+  EXPECT_EQ(SelectedFolder, "typed folder");
+}
+
+TEST_F(Form, ClosingSavesTheFolderBoxAsItStands) {
+  App.Edit1.SetText("typed, not browsed");
+  App.FormClose();
+  EXPECT_NE(ReadSettings().find("Path=typed, not browsed"), std::string::npos) << ReadSettings();
+}
+
+TEST_F(Form, BrowsingStartsFromAnExistingSelectedFolder) {
+  TTempDir dir;
+  SelectedFolder = dir.Path();
+  App.Button1Click();
+  EXPECT_EQ(Services.Calls, TLines{"browse Select a directory from [" + dir.Path() + "]"});
+}
+
+TEST_F(Form, BrowsingFromAFolderThatHasGoneForgetsItEvenWhenCancelled) {
+  std::string gone;
+  {
+    TTempDir dir;
+    gone = dir.Path();
+  }
+  SelectedFolder = gone;
+  App.Edit1.SetText(gone);
+  App.Button1Click();
+  EXPECT_EQ(Services.Calls, TLines{"browse Select a directory from []"});
+  EXPECT_EQ(SelectedFolder, "");
+  EXPECT_EQ(App.Edit1.Text(), gone) << "a cancel leaves the folder box as it was";
+}
+
+TEST_F(Form, AConfirmedFolderEndsInOneSeparatorAndFillsTheFolderBox) {
+  const std::string sep(1, PathDelim);
+  const struct {
+    std::string chosen, expected;
+  } rows[] = {
+      {"photos", "photos" + sep},
+      {"photos" + sep, "photos" + sep},  // a drive's root comes with its separator
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.chosen);
+    Services.BrowseAnswer = row.chosen;
+    App.Button1Click();
+    EXPECT_EQ(SelectedFolder, row.expected);
+    EXPECT_EQ(App.Edit1.Text(), row.expected);
+  }
+}
+
+TEST_F(Form, RenameRunsOverTheFolderBoxWithOneConfirmation) {
+  TTempDir photos;
+  photos.Write("IMG_0001.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  App.Edit1.SetText(photos.Path());
+  App.Edit2.SetText("Trip");
+  App.Button2Click();
+  EXPECT_EQ(Services.Shown,
+            (TLines{"? Are you sure to rename all *.jpg files in the folder:       \r\r" +
+                        photos.Path() + "\r\rThere is no undo for this action. Continue?",
+                    "1 files renamed."}));
+  EXPECT_EQ(photos.Names(), TLines{"2005-06-12 14-33-01 Trip.jpg"});
+}
+
+TEST_F(Form, RenameWithAnEmptyFolderBoxAsksNothing) {
+  SelectedFolder = ExeFolder();
+  App.Button2Click();
+  EXPECT_EQ(Services.Shown,
+            TLines{"Error. Please select a folder containing the files to rename."});
+}
+
+TEST_F(Form, MaximizeCommandSavesTheNormalBoundsThenMaximizes) {
+  App.SetLeft(100);
+  App.SetTop(120);
+  App.SetWidth(393);
+  App.SetHeight(142);
+  EXPECT_TRUE(App.WMSysCommand(scMaximize));
+  EXPECT_EQ(App.WindowState(), wsMaximized);
+  const std::string ini = ReadSettings();
+  for (const char* key : {"Window width before maximize=393", "Window height before maximize=142",
+                          "Window left before maximize=100", "Window top before maximize=120"}) {
+    EXPECT_NE(ini.find(key), std::string::npos) << key << " in\n" << ini;
+  }
+}
+
+TEST_F(Form, OnlyTheExactMaximizeValueAndInfoAreTheForms) {
+  // A title-bar double click reaches Windows' default handling as SC_MAXIMIZE plus HTCAPTION;
+  // compared whole, that value is not the form's.
+  const uintptr_t passedOn[] = {scMaximize | 2, 0xF020 /* SC_MINIMIZE */, 0xF060 /* SC_CLOSE */,
+                                cmSeparator};
+  for (const uintptr_t command : passedOn) {
+    SCOPED_TRACE(command);
+    EXPECT_FALSE(App.WMSysCommand(command));
+  }
+  EXPECT_EQ(App.WindowState(), wsNormal);
+  EXPECT_EQ(ReadSettings(), "") << "nothing written";
+  EXPECT_TRUE(Services.Shown.empty());
+}
+
+TEST_F(Form, MaximizingAMaximizedWindowStoresTheMaximizedBounds) {
+  App.SetWindowState(wsMaximized);
+  App.WMSysCommand(scMaximize);
+  EXPECT_NE(ReadSettings().find("Window width before maximize=1024"), std::string::npos)
+      << ReadSettings();
+}
+
+TEST_F(Form, InfoShowsTheAboutBox) {
+  EXPECT_TRUE(App.WMSysCommand(cmInfo));
+  EXPECT_EQ(Services.Shown, TLines{"i " + App.AboutText()});
+}
+
+TEST_F(Form, TheAboutBoxListsProductAuthorsBuildPathAndCredits) {
+  const std::string text = App.AboutText();
+  EXPECT_EQ(text.find("Zorvane 1.02\r\r"), 0u);
+  EXPECT_NE(text.find("\r\rBuild: 9.3.2024 14:5:6\rPath: " + ExeFolder() + "\r\r"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.back(), '\r');
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 8) << "nine lines";
+  EXPECT_EQ(Services.Calls, TLines{"time of " + ExecutablePath()});
+}
+
+TEST_F(Form, TheBuildDateHasTwoSecondStepsAndNoTimeAtMidnight) {
+  const struct {
+    TLocalTime time;
+    const char* expected;
+  } rows[] = {
+      {{2024, 3, 9, 14, 5, 7}, "9.3.2024 14:5:6"},
+      {{2024, 3, 9, 14, 5, 8}, "9.3.2024 14:5:8"},
+      {{2024, 3, 9, 0, 0, 1}, "9.3.2024"},  // 00:00:01 counts as midnight
+      {{2024, 3, 9, 0, 0, 2}, "9.3.2024 0:0:2"},
+      {{1999, 12, 31, 23, 59, 59}, "31.12.1999 23:59:58"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.expected);
+    Services.FileTime = row.time;
+    EXPECT_EQ(App.GetBuildDate(), row.expected);
+  }
+}
+
+TEST_F(Form, TitleBarDoubleClicksMaximizeAfterSavingAndRestoreWithoutWriting) {
+  App.SetLeft(100);
+  App.SetTop(120);
+  App.SetWidth(393);
+  App.SetHeight(142);
+  EXPECT_TRUE(App.WMNCLButtonDblClk(htCaption));
+  EXPECT_EQ(App.WindowState(), wsMaximized);
+  const std::string saved = ReadSettings();
+  EXPECT_NE(saved.find("Window left before maximize=100"), std::string::npos) << saved;
+
+  EXPECT_TRUE(App.WMNCLButtonDblClk(htCaption));
+  EXPECT_EQ(App.WindowState(), wsNormal);
+  EXPECT_EQ(App.Left(), 100);
+  EXPECT_EQ(App.Top(), 120);
+  EXPECT_EQ(App.Width(), 393);
+  EXPECT_EQ(ReadSettings(), saved) << "restoring writes nothing";
+}
+
+TEST_F(Form, DoubleClicksOutsideTheTitleBarGoToTheDefaultHandling) {
+  const uintptr_t hitTests[] = {3 /* HTSYSMENU */, 1 /* HTCLIENT */, 12 /* HTTOP */};
+  for (const uintptr_t hitTest : hitTests) {
+    SCOPED_TRACE(hitTest);
+    EXPECT_FALSE(App.WMNCLButtonDblClk(hitTest));
+  }
+  EXPECT_EQ(App.WindowState(), wsNormal);
+  EXPECT_EQ(ReadSettings(), "");
+}
+
+TEST_F(Form, DroppedFilesAreShownOneAfterTheOther) {
+  App.AcceptFiles({"a.jpg", "b.jpg"});
+  EXPECT_EQ(Services.Shown, (TLines{"a.jpg", "b.jpg"}));
+}
+
+}  // namespace

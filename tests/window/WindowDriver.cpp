@@ -1,0 +1,216 @@
+#include "tests/window/WindowDriver.h"
+
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+struct TSearch {
+  DWORD ProcessId;
+  const wchar_t* ClassName;
+  HWND Found;
+};
+
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TSearch*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (pid == search->ProcessId && IsWindowVisible(window) && wcscmp(cls, search->ClassName) == 0) {
+    search->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND TopLevelOf(DWORD pid, const wchar_t* className) {
+  TSearch search{pid, className, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+INPUT MouseInput(DWORD flags) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  return in;
+}
+
+INPUT KeyInput(WORD key, WCHAR unicode, DWORD flags) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = key;
+  in.ki.wScan = unicode;
+  in.ki.dwFlags = flags;
+  return in;
+}
+
+void Send(std::vector<INPUT> inputs) {
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(60);  // let the input queue reach the window before the next step
+}
+
+}  // namespace
+
+TZorvaneRun::TZorvaneRun(const std::string& exePath, const std::string& arguments) {
+  std::wstring commandLine = L"\"" + Utf8ToUtf16(exePath) + L"\"";
+  if (!arguments.empty()) commandLine += L" " + Utf8ToUtf16(arguments);
+  const std::wstring folder = Utf8ToUtf16(exePath.substr(0, exePath.rfind('\\') + 1));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.c_str(), &startup, &FProcess))
+    FProcess = {};
+}
+
+TZorvaneRun::~TZorvaneRun() {
+  if (!FProcess.hProcess) return;
+  if (WaitForSingleObject(FProcess.hProcess, 0) == WAIT_TIMEOUT) {
+    // Answer whatever box is still open, then close the window; end the process if it hangs.
+    for (int i = 0; i < 10; ++i) {
+      const HWND box = TopLevelOf(FProcess.dwProcessId, L"#32770");
+      if (!box) break;
+      PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageW(box, WM_CLOSE, 0, 0);
+      Sleep(200);
+    }
+    if (const HWND main = TopLevelOf(FProcess.dwProcessId, L"TApp"))
+      PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(FProcess.hProcess, 5000) == WAIT_TIMEOUT)
+      TerminateProcess(FProcess.hProcess, 1);
+  }
+  CloseHandle(FProcess.hThread);
+  CloseHandle(FProcess.hProcess);
+}
+
+HWND TZorvaneRun::MainWindow() {
+  if (FMain && IsWindow(FMain)) return FMain;
+  if (!Started()) return nullptr;
+  WaitFor([&] { return (FMain = TopLevelOf(FProcess.dwProcessId, L"TApp")) != nullptr; });
+  return FMain;
+}
+
+HWND TZorvaneRun::WaitBox(DWORD milliseconds) {
+  HWND box = nullptr;
+  if (!Started()) return nullptr;
+  WaitFor(
+      [&] {
+        box = TopLevelOf(FProcess.dwProcessId, L"#32770");
+        return box != nullptr && IsWindowEnabled(box);
+      },
+      milliseconds);
+  if (box) Sleep(100);  // the box is shown; let it take the focus
+  return box;
+}
+
+bool TZorvaneRun::NoBoxWithin(DWORD milliseconds) { return WaitBox(milliseconds) == nullptr; }
+
+bool TZorvaneRun::Close() {
+  const HWND main = MainWindow();
+  if (!main) return false;
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return WaitExit();
+}
+
+bool TZorvaneRun::WaitExit(DWORD milliseconds) {
+  return Started() && WaitForSingleObject(FProcess.hProcess, milliseconds) == WAIT_OBJECT_0;
+}
+
+std::string TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return Utf16ToUtf8(text);
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  return Utf16ToUtf8(cls);
+}
+
+TBox ReadBox(HWND box) {
+  TBox result;
+  result.Handle = box;
+  result.Caption = TextOf(box);
+  for (const HWND child : Children(box)) {
+    if (!IsWindowVisible(child)) continue;
+    const std::string cls = ClassOf(child);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (cls == "Button") {
+      result.Buttons.push_back(TextOf(child));
+    } else if (cls == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
+      result.HasIcon = true;
+    } else if (cls == "Static") {
+      result.Text = TextOf(child);
+    }
+  }
+  return result;
+}
+
+HWND FindChild(HWND parent, const std::string& className, const std::string& text) {
+  for (const HWND child : Children(parent)) {
+    if (ClassOf(child) == className && TextOf(child) == text) return child;
+  }
+  return nullptr;
+}
+
+HWND ControlById(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+RECT RectInParent(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void BringToFront(HWND window) {
+  SetForegroundWindow(window);
+  WaitFor([&] { return GetForegroundWindow() == window; }, 3000);
+}
+
+void ClickAt(POINT screen, bool doubleClick) {
+  SetCursorPos(screen.x, screen.y);
+  Sleep(60);
+  std::vector<INPUT> inputs;
+  for (int i = 0; i < (doubleClick ? 2 : 1); ++i) {
+    inputs.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
+    inputs.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
+  }
+  Send(inputs);
+}
+
+void Click(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+void PressKey(WORD key, bool alt) {
+  std::vector<INPUT> inputs;
+  if (alt) inputs.push_back(KeyInput(VK_MENU, 0, 0));
+  inputs.push_back(KeyInput(key, 0, 0));
+  inputs.push_back(KeyInput(key, 0, KEYEVENTF_KEYUP));
+  if (alt) inputs.push_back(KeyInput(VK_MENU, 0, KEYEVENTF_KEYUP));
+  Send(inputs);
+}
+
+void TypeText(const std::string& text) {
+  std::vector<INPUT> inputs;
+  for (const wchar_t c : Utf8ToUtf16(text)) {
+    inputs.push_back(KeyInput(0, c, KEYEVENTF_UNICODE));
+    inputs.push_back(KeyInput(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+  }
+  Send(inputs);
+}
