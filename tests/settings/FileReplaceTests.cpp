@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FileReplace.h"
+#include "tests/settings/SettingsFiles.h"
+
+namespace {
+
+class FileReplaceTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  const std::string FileName = Dir.Path() + "Settings.ini";
+  const std::vector<std::string> OnlyTheFile = {"Settings.ini"};
+};
+
+TEST_F(FileReplaceTest, ReadsAWholeFileByteForByte) {
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  WriteText(Dir, "Settings.ini", bytes);
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(FileName, content), TReadResult::Read);
+  EXPECT_EQ(content, bytes);
+}
+
+TEST_F(FileReplaceTest, TellsAMissingFileFromOneThatCannotBeRead) {
+  std::string content = "stale";
+  EXPECT_EQ(ReadWholeFile(FileName, content), TReadResult::Missing);
+  EXPECT_EQ(content, "");
+  EXPECT_EQ(ReadWholeFile(Dir.Path() + "no folder" + PathDelim + "x.ini", content),
+            TReadResult::Missing);
+  std::filesystem::create_directory(FsPath(FileName));
+  EXPECT_EQ(ReadWholeFile(FileName, content), TReadResult::Failed);
+}
+
+TEST_F(FileReplaceTest, ReplacesTheFileAndLeavesNoTemporaryFile) {
+  WriteText(Dir, "Settings.ini", "old content that is longer than the new");
+  EXPECT_TRUE(ReplaceFileAtomically(FileName, "new"));
+  EXPECT_EQ(ReadText(Dir, "Settings.ini"), "new");
+  EXPECT_EQ(Dir.Names(), OnlyTheFile);
+}
+
+TEST_F(FileReplaceTest, CreatesAMissingFile) {
+  EXPECT_TRUE(ReplaceFileAtomically(FileName, "[SETTINGS]\n"));
+  EXPECT_EQ(ReadText(Dir, "Settings.ini"), "[SETTINGS]\n");
+  EXPECT_EQ(Dir.Names(), OnlyTheFile);
+}
+
+TEST_F(FileReplaceTest, RefusesAReadOnlyFileAndLeavesItAsItWas) {
+  WriteText(Dir, "Settings.ini", "kept");
+  SetReadOnly(FileName, true);
+  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new"));
+  SetReadOnly(FileName, false);
+  EXPECT_EQ(ReadText(Dir, "Settings.ini"), "kept");
+  EXPECT_EQ(Dir.Names(), OnlyTheFile);
+}
+
+TEST_F(FileReplaceTest, RefusesAFolderInPlaceOfTheFile) {
+  std::filesystem::create_directory(FsPath(FileName));
+  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new"));
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(FileName)));
+  EXPECT_EQ(Dir.Names(), OnlyTheFile);
+}
+
+TEST_F(FileReplaceTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const std::string old = "[SETTINGS]\nPath=" + std::string(5000, 'o') + "\n";
+  const std::string replacement = "[SETTINGS]\nPath=" + std::string(9000, 'n') + "\n";
+  for (const TReplaceStep step : {TReplaceStep::CreateTemp, TReplaceStep::WriteTemp,
+                                  TReplaceStep::FlushTemp, TReplaceStep::RenameOverTarget}) {
+    SCOPED_TRACE("failing step " + std::to_string(static_cast<int>(step)));
+    WriteText(Dir, "Settings.ini", old);
+    {
+      const TReplaceFault fault(FailReplaceAfter(0, step));
+      EXPECT_FALSE(ReplaceFileAtomically(FileName, replacement));
+    }
+    EXPECT_EQ(ReadText(Dir, "Settings.ini"), old);
+    EXPECT_EQ(Dir.Names(), OnlyTheFile);
+  }
+  // Without the fault the same replace goes through.
+  EXPECT_TRUE(ReplaceFileAtomically(FileName, replacement));
+  EXPECT_EQ(ReadText(Dir, "Settings.ini"), replacement);
+}
+
+TEST_F(FileReplaceTest, AFailedFirstWriteLeavesNoFileAtAll) {
+  const TReplaceFault fault(FailReplaceAfter(0, TReplaceStep::RenameOverTarget));
+  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new"));
+  EXPECT_TRUE(Dir.Names().empty());
+}
+
+#ifndef _WIN32
+TEST_F(FileReplaceTest, TheNewFileKeepsTheOldFilesPermissions) {
+  using std::filesystem::perms;
+  WriteText(Dir, "Settings.ini", "old");
+  std::filesystem::permissions(FsPath(FileName), perms::owner_read | perms::owner_write);
+  EXPECT_TRUE(ReplaceFileAtomically(FileName, "new"));
+  EXPECT_EQ(std::filesystem::status(FsPath(FileName)).permissions(),
+            perms::owner_read | perms::owner_write);
+}
+#endif
+
+}  // namespace
