@@ -1,7 +1,8 @@
 #include "platform/CommandLine.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it builds on
+#include <shellapi.h>
 
 #include "platform/win32/Utf16.h"
 
