@@ -170,12 +170,12 @@ bool StrToInt32(std::string_view text, int32_t& result) {
   const bool hex = i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X');
   if (hex) ++i;
   if (i == text.size()) return false;
+  const int base = hex ? 16 : 10;
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int digit =
-        hex ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return false;
-    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+    const int digit = HexDigitValue(text[i]);
+    if (digit < 0 || digit >= base) return false;
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     if (value > (hex ? 0xFFFFFFFFu : 0x80000000u)) return false;
   }
   if (!hex && !negative && value > 0x7FFFFFFF) return false;

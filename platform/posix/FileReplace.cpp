@@ -50,7 +50,8 @@ int CreateTempBeside(const std::string& path, std::string& tempPath) {
 
 TReadResult ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe in the file's place is refused rather than waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return errno == ENOENT || errno == ENOTDIR ? TReadResult::Missing : TReadResult::Failed;
   struct stat st;
