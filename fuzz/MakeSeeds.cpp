@@ -1,0 +1,136 @@
+// make_seeds FOLDER: writes the fuzz targets' seed inputs into FOLDER/exif, FOLDER/ini and
+// FOLDER/datename, made with the project's fixture builders and the INI writer itself.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "tests/support/JpegBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Save(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+void ExifSeeds(const fs::path& folder) {
+  Save(folder, "camera-intel", Text(CameraJpeg("2005:06:12 14:33:01", true)));
+  Save(folder, "camera-motorola", Text(CameraJpeg("2011:08:14 16:42:07", false)));
+  Save(folder, "camera-zero-date", Text(CameraJpeg("0000:00:00 00:00:00")));
+
+  // One entry of every handled type, inside the entry and at an offset.
+  TExifBuilder types;
+  const int ifd0 = types.AddDirectory();
+  const int exif = types.AddDirectory();
+  types.AddEntry(ifd0, 0x0100, tBYTE, 6, TBytes{1, 2, 3, 4, 5, 6});
+  types.AddEntry(ifd0, 0x0132, tASCII, 20, types.Ascii("2005:06:12 14:33:01"));
+  types.AddEntry(ifd0, 0x0102, tSHORT, 3, types.Shorts({8, 8, 8}));
+  types.AddEntry(ifd0, 0x0103, tLONG, 2, types.Longs({1, 0xFFFFFFFF}));
+  types.AddEntry(ifd0, 0x011A, tRATIONAL, 1, types.Rationals({{72, 1}}));
+  types.AddEntry(ifd0, 0x9000, tUNDEFINED, 4, BytesOf("0230"));
+  types.AddEntry(ifd0, 0x9201, tSLONG, 1, types.Longs({0xFFFFFFFF}));
+  types.AddEntry(ifd0, 0x9204, tSRATIONAL, 1, types.Rationals({{0xFFFFFFFF, 3}}));
+  types.AddPointer(ifd0, 0x8769, exif);
+  types.AddEntry(exif, 0x9003, tASCII, 20, types.Ascii("2005:06:12 14:33:01"));
+  Save(folder, "every-type", Text(types.Jpeg(true)));
+
+  // Directories that lead back to themselves.
+  TExifBuilder loop(false);
+  const int a = loop.AddDirectory();
+  const int b = loop.AddDirectory();
+  loop.AddPointer(a, 0x8825, b);
+  loop.AddPointer(b, 0x8769, a);
+  loop.SetNext(a, a);
+  Save(folder, "loops", Text(loop.Jpeg()));
+
+  // The smallest accepted header with an empty IFD0, and a few near misses of it.
+  const TBytes tiff = BytesOf("II") + TBytes{0x2A, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Save(folder, "smallest", Text(ExifJpeg(tiff)));
+  Save(folder, "xmp-first",
+       Text(TBytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x08} + BytesOf("http") +
+            TBytes{0xFF, 0xE1, 0x00, 0x14} + BytesOf("Exif") + TBytes{0, 0} + tiff));
+  Save(folder, "segment-length-zero", Text(TBytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xD9}));
+}
+
+// An INI seed: the target's leading fields (key choice, value length, value) and the file.
+std::string IniInput(uint8_t choice, const std::string& value, const std::string& file) {
+  std::string input;
+  input.push_back(static_cast<char>(choice));
+  input.push_back(static_cast<char>(value.size() & 0xFF));
+  input.push_back(static_cast<char>(value.size() >> 8));
+  return input + value + file;
+}
+
+void IniSeeds(const fs::path& folder) {
+  // A settings file as the program writes it.
+  const fs::path scratch = fs::temp_directory_path() / "zorvane-seeds-Settings.ini";
+  fs::remove(scratch);
+  TIniFile ini(scratch.string());
+  const char* keys[] = {"Window width", "Window height", "Window left",
+                        "Window top",   "Window state",  "Path"};
+  const char* values[] = {"393", "142", "316", "313", "0", "C:\\Photos\\2005\\"};
+  for (int i = 0; i < 6; ++i) ini.WriteString("SETTINGS", keys[i], values[i]);
+  ini.WriteInteger("SETTINGS", "Window width before maximize", 500);
+  ini.WriteInteger("SETTINGS", "Window left before maximize", -8);
+  std::ifstream in(scratch, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(scratch);
+
+  std::string crlf;
+  for (const char c : written) c == '\n' ? crlf += "\r\n" : crlf += c;
+  Save(folder, "as-written", IniInput(5, "D:\\Trip\\", written));
+  Save(folder, "crlf", IniInput(0, "1024", crlf));
+  Save(folder, "mixed-endings", IniInput(4, "1", "[SETTINGS]\r\nWindow state=0\nPath=C:\\\r\n"));
+  Save(folder, "new-key", IniInput(6, "0x1F4", written));
+  Save(folder, "no-file", IniInput(5, "C:\\", ""));
+  Save(folder, "other-sections",
+       IniInput(1, "$8E",
+                "; comment\n[Other]\nWindow height=1\n\n[settings]\n  window HEIGHT = 142  \n"
+                "[SETTINGS]\nWindow height=2\n"));
+  Save(folder, "bom-unended", IniInput(2, "-1", "\xEF\xBB\xBF[SETTINGS]\nWindow left=7"));
+  Save(folder, "quoted", IniInput(5, "\"C:\\My Photos\\\"", "[SETTINGS]\nPath='x'\n"));
+  Save(folder, "own-key", IniInput(0xC1, "v", std::string(1, 3) + "Key" + "[SETTINGS]\nkey=1\n"));
+  Save(folder, "own-section",
+       IniInput(0xF1, "v", std::string(1, 3) + "Key" + std::string(1, 4) + "Misc" + written));
+  Save(folder, "binary",
+       IniInput(3, "12",
+                std::string("[SETTINGS]\nWindow top=\0\xFF\x01"
+                            "5\n",
+                            20)));
+}
+
+void DateNameSeeds(const fs::path& folder) {
+  const std::vector<std::pair<const char*, std::string>> seeds = {
+      {"plain", std::string("2005:06:12 14:33:01\0", 20)},
+      {"with-text", std::string("2005:06:12 14:33:01\0Holiday", 27)},
+      {"blank-text", std::string("2005:06:12 14:33:01\0 ", 21)},
+      {"all-zero", std::string("0000:00:00 00:00:00\0", 20)},
+      {"other-separator", std::string("2005/06/12 14.33.01\0", 20)},
+      {"dots", std::string("..\0..", 5)},
+      {"forbidden-text", std::string("2005:06:12 14:33:01\0a<b>|c", 26)},
+      {"accents", std::string("\xC3\xA9t\xC3\xA9\0caf\xC3\xA9", 11)},
+  };
+  for (const auto& [name, bytes] : seeds) Save(folder, name, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+    return 2;
+  }
+  const fs::path folder = argv[1];
+  ExifSeeds(folder / "exif");
+  IniSeeds(folder / "ini");
+  DateNameSeeds(folder / "datename");
+  return 0;
+}
