@@ -56,18 +56,18 @@ void AppendText(TBytes& out, const char* text) {
 // Baseline JPEG image data: YCbCr 4:2:0, Huffman coded. Luminance blocks carry a random DC step
 // and sometimes one AC coefficient, so the scan has the size and look of real coded data.
 
-struct THuffmanSpec {
+struct THuffmanTable {
   uint8_t Bits[16];  // number of codes of each length 1..16
   std::vector<uint8_t> Values;
 };
 
 // The DC tables of the JPEG standard's typical tables, and small AC tables that hold only the
 // two symbols the encoder uses (end of block, and run 0 / size 1).
-const THuffmanSpec LumaDc{{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const THuffmanSpec ChromaDc{{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const THuffmanSpec SmallAc{{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x00, 0x01}};
+const THuffmanTable LumaDc{{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                           {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const THuffmanTable ChromaDc{{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+                             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const THuffmanTable SmallAc{{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x00, 0x01}};
 
 struct TCode {
   uint16_t Bits = 0;
@@ -75,13 +75,13 @@ struct TCode {
 };
 
 // Canonical codes from a table's code counts, indexed by symbol.
-std::vector<TCode> CodesOf(const THuffmanSpec& spec) {
+std::vector<TCode> CodesOf(const THuffmanTable& huffman) {
   std::vector<TCode> codes(256);
   uint16_t code = 0;
   size_t k = 0;
   for (int length = 1; length <= 16; ++length) {
-    for (int i = 0; i < spec.Bits[length - 1]; ++i) {
-      codes[spec.Values[k++]] = TCode{code, static_cast<uint8_t>(length)};
+    for (int i = 0; i < huffman.Bits[length - 1]; ++i) {
+      codes[huffman.Values[k++]] = TCode{code, static_cast<uint8_t>(length)};
       ++code;
     }
     code = static_cast<uint16_t>(code << 1);
@@ -138,10 +138,10 @@ void AppendSegment(TBytes& out, uint8_t marker, const TBytes& body) {
   Append(out, body);
 }
 
-void AppendHuffmanTable(TBytes& body, uint8_t classAndId, const THuffmanSpec& spec) {
+void AppendHuffmanTable(TBytes& body, uint8_t classAndId, const THuffmanTable& huffman) {
   body.push_back(classAndId);
-  body.insert(body.end(), spec.Bits, spec.Bits + 16);
-  Append(body, spec.Values);
+  body.insert(body.end(), huffman.Bits, huffman.Bits + 16);
+  Append(body, huffman.Values);
 }
 
 // Everything of a baseline JPEG after its start-of-image marker and APP segments: quantization
