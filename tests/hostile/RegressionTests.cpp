@@ -1,0 +1,35 @@
+// Hostile inputs that once broke the reader, kept as small fixtures named after what they broke.
+// Their time is measured by zorvane_hostile; what can be asserted without a clock is asserted here.
+#include <gtest/gtest.h>
+
+#include "exif/kxExifStream.h"
+#include "platform/Exception.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(HostileRegressions, TagListOfEntriesThatAllShowTheRestOfA3MiBFileStaysUnder64MiB) {
+  // Sixteen BYTE entries, each showing the same 3 MiB of values that run from inside the Exif
+  // window to the end of the file. Each value text is 3 bytes per value ("65,"), so a tag list
+  // that keeps every line the work limit lets through grows to over 70 MiB.
+  constexpr uint32_t ValueBytes = 3 << 20;
+  TExifBuilder b;
+  const int ifd0 = b.AddDirectory();
+  const uint32_t dataAt = b.DirectoryOffset(1) + 16 * 12;  // after IFD0 with its 16 entries
+  for (uint16_t i = 0; i < 16; ++i) b.AddRawEntry(ifd0, 0x0100 + i, tBYTE, ValueBytes, dataAt);
+  ASSERT_EQ(b.AddData(TBytes(ValueBytes, 'A')), dataAt);
+  TTempDir dir;
+  const std::string path = dir.Write("photo.jpg", ExifJpeg(b.Tiff()));
+
+  TStringList list;
+  try {
+    ReadExifData(path, list);
+  } catch (const Exception&) {
+  }
+
+  size_t total = 0;
+  for (int i = 0; i < list.Count(); ++i) total += list[i].size();
+  EXPECT_LT(total, size_t{64} << 20) << list.Count() << " lines";
+}
+
+}  // namespace
