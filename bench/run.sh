@@ -77,11 +77,24 @@ FLOOR=$TOOLS_BUILD/floor
 [ -n "$CLI" ] || fail "zorvane-cli not found in $CLI_BUILD"
 
 # --- photos --------------------------------------------------------------------------------
-say "making $PHOTOS photos in $MASTER"
-rm -rf "$MASTER" "$WORK"
-"$TOOLS_BUILD/make-photos" "$MASTER" "$PHOTOS" "$EXPECTED"
+# The photos of an earlier run with the same count and the same generator are used again:
+# removing 10,000 files takes this disk over ten seconds. Folders of other counts go.
+STAMP=$DATA/photos-$PHOTOS.md5
+rm -rf "$WORK"
+for old in "$DATA"/photos-*; do
+  case $old in "$MASTER" | "$EXPECTED" | "$STAMP") ;; *) rm -rf "$old" ;; esac
+done
+if [ -f "$STAMP" ] && [ "$STAMP" -nt "$TOOLS_BUILD/make-photos" ] && [ -f "$EXPECTED" ] &&
+  [ "$(cat "$MASTER"/*.jpg 2>/dev/null | md5sum)" = "$(cat "$STAMP")" ]; then
+  say "using the $PHOTOS photos made before in $MASTER"
+else
+  say "making $PHOTOS photos in $MASTER"
+  rm -rf "$MASTER" "$STAMP"
+  "$TOOLS_BUILD/make-photos" "$MASTER" "$PHOTOS" "$EXPECTED"
+  cat "$MASTER"/*.jpg | md5sum >"$STAMP"
+fi
 sync
-master_sum=$(cat "$MASTER"/*.jpg | md5sum)
+master_sum=$(cat "$STAMP")
 
 # Each rename works on a fresh copy: a new folder of hard links to the photos. Nothing renames
 # file contents, only folder entries, so a linked copy costs the tools exactly what a full copy
