@@ -1,5 +1,7 @@
 #include "app/win32/AppWindow.h"
 
+#include <windows.h>
+// after windows.h, which it builds on
 #include <shellapi.h>
 
 #include <exception>
@@ -133,6 +135,7 @@ LRESULT TAppWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TAppWindow::OnCreate() {
+  SetClientSize(Scale(ClientWidth), Scale(ClientHeight));
   CreateControls();
   FFormPeer = std::make_unique<TWin32FormPeer>(Handle());
   FEdit1Peer = std::make_unique<TWin32EditPeer>(GetDlgItem(Handle(), IdEdit1));
@@ -144,6 +147,17 @@ LRESULT TAppWindow::OnCreate() {
   FDefaultButton = IdButton2;
   FForm.FormCreate();
   return 0;
+}
+
+void TAppWindow::SetClientSize(int width, int height) {
+  // The frame is measured, not computed: what the system draws around the client area is what
+  // counts, whatever its theme.
+  RECT client, outer;
+  GetClientRect(Handle(), &client);
+  GetWindowRect(Handle(), &outer);
+  SetWindowPos(Handle(), nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TAppWindow::CreateControls() {

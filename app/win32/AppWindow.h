@@ -30,6 +30,7 @@ class TAppWindow final : public TWin32Window {
   LRESULT OnClose();
   LRESULT OnDestroy();
 
+  void SetClientSize(int width, int height);
   void CreateControls();
   // A focused push button takes Enter, as in a dialog; otherwise "&Rename" does.
   void SetDefaultButton(int id);

@@ -1,7 +1,8 @@
 // Zorvane.exe: creates the main form's window and runs the message loop until it closes.
+#include <windows.h>
+// after windows.h, which they build on
 #include <commctrl.h>
 #include <objbase.h>
-#include <windows.h>
 
 #include "app/Main.h"
 #include "app/win32/AppWindow.h"

@@ -1,7 +1,8 @@
 #include "platform/win32/Dialogs.h"
 
-#include <shlobj.h>
 #include <windows.h>
+// after windows.h, which it builds on
+#include <shlobj.h>
 
 #include "platform/win32/Application.h"
 #include "platform/win32/Utf16.h"

@@ -1,5 +1,7 @@
 #include "tests/window/WindowDriver.h"
 
+#include <cstdio>
+
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -151,7 +153,10 @@ TBox ReadBox(HWND box) {
     if (cls == "Button") {
       result.Buttons.push_back(TextOf(child));
     } else if (cls == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
-      result.HasIcon = true;
+      // A box without an icon may keep an empty icon control.
+      DWORD_PTR icon = 0;
+      SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
+      result.HasIcon = result.HasIcon || icon != 0;
     } else if (cls == "Static") {
       result.Text = TextOf(child);
     }
@@ -176,25 +181,63 @@ RECT RectInParent(HWND window) {
 }
 
 void BringToFront(HWND window) {
+  // The foreground changes at once; the window's own thread learns of its activation later.
+  // Wait for both, so that the activation cannot move the focus after a following click.
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  const auto active = [&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetForegroundWindow() == window && GetGUIThreadInfo(thread, &info) &&
+           info.hwndActive == window && info.hwndFocus != nullptr;
+  };
+  if (active()) return;
   SetForegroundWindow(window);
-  WaitFor([&] { return GetForegroundWindow() == window; }, 3000);
+  WaitFor(active, 5000);
 }
 
-void ClickAt(POINT screen, bool doubleClick) {
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool ClickAt(POINT screen, HWND target, bool doubleClick) {
+  // A double click stands alone: an earlier click must not pair with its first one.
+  if (doubleClick) Sleep(GetDoubleClickTime() + 50);
   SetCursorPos(screen.x, screen.y);
-  Sleep(60);
+  // Wait until the point shows the target, so that the click cannot land on a window that is
+  // still going or not yet drawn.
+  const bool reached = WaitFor(
+      [&] {
+        const HWND under = WindowFromPoint(screen);
+        return under == target || IsChild(target, under);
+      },
+      5000);
+  if (!reached) {
+    const HWND under = WindowFromPoint(screen);
+    fprintf(stderr, "click at %ld,%ld meant for a %s lands on a %s \"%s\"\n", screen.x, screen.y,
+            ClassOf(target).c_str(), ClassOf(under).c_str(), TextOf(under).c_str());
+    return false;
+  }
   std::vector<INPUT> inputs;
   for (int i = 0; i < (doubleClick ? 2 : 1); ++i) {
     inputs.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
     inputs.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
   }
   Send(inputs);
+  return true;
 }
 
-void Click(HWND window) {
+bool Click(HWND window) {
   RECT r;
-  GetWindowRect(window, &r);
-  ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  if (!window || !GetWindowRect(window, &r)) return false;
+  return ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, window, false);
+}
+
+bool Focus(HWND control) {
+  if (FocusOf(control) == control) return true;
+  return Click(control) && WaitFor([&] { return FocusOf(control) == control; }, 5000);
 }
 
 void PressKey(WORD key, bool alt) {
@@ -206,11 +249,14 @@ void PressKey(WORD key, bool alt) {
   Send(inputs);
 }
 
-void TypeText(const std::string& text) {
+bool TypeInto(HWND edit, const std::string& text) {
+  if (!Focus(edit)) return false;
+  const std::string expected = TextOf(edit) + text;
   std::vector<INPUT> inputs;
   for (const wchar_t c : Utf8ToUtf16(text)) {
     inputs.push_back(KeyInput(0, c, KEYEVENTF_UNICODE));
     inputs.push_back(KeyInput(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
   }
   Send(inputs);
+  return WaitFor([&] { return TextOf(edit) == expected; }, 5000);
 }

@@ -55,12 +55,16 @@ HWND ControlById(HWND parent, int id);
 // The window's rectangle relative to its parent's client area.
 RECT RectInParent(HWND window);
 
-// Real input, delivered to whatever window is under the mouse or has the focus.
+// Real input, delivered to the window under the mouse or to the focus of the foreground window.
+// Each waits for its target to be there first, and those that can tell wait for their effect;
+// false (with a note on stderr for a click) when it does not come.
 void BringToFront(HWND window);
-void ClickAt(POINT screen, bool doubleClick = false);
-void Click(HWND window);  // at its centre
+HWND FocusOf(HWND window);  // the focus in the window's thread
+bool ClickAt(POINT screen, HWND target, bool doubleClick);
+bool Click(HWND window);   // at its centre
+bool Focus(HWND control);  // by a click unless it has the focus already
 void PressKey(WORD key, bool alt = false);
-void TypeText(const std::string& text);
+bool TypeInto(HWND edit, const std::string& text);  // appends text, key by key
 
 // Waits until test() holds, checking every few milliseconds.
 template <typename Test>

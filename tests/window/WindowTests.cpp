@@ -56,6 +56,25 @@ POINT OnWindowIcon(HWND window) {
                r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
 }
 
+// The size of a label that sizes itself to its text in "Tahoma" 8 point at 96 dots per inch.
+// Wine's own Tahoma is a little narrower than Windows' ("Text to add:" is 58 pixels, not 60).
+RECT LabelRect(int left, int top, const char* text) {
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HFONT font =
+      CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  const HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring wide = Utf8ToUtf16(text);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return RECT{left, top, left + size.cx, top + metrics.tmHeight};
+}
+
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,10 +157,15 @@ void ExpectBoundsKeys(const std::map<std::string, std::string>& keys, const std:
 }
 
 TEST_F(Window, ShowsTheFormAsDesigned) {
+  // Opened maximized with no saved bounds, the window restores to the bounds it was made with.
+  WriteSettings("Window state=1\r\n");
   std::unique_ptr<TZorvaneRun> run;
   const HWND main = StartShown(run);
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(run->NoBoxWithin(500)) << "started without arguments, it shows no box";
+  ASSERT_TRUE(IsZoomed(main));
+  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsZoomed(main); }, 5000));
 
   EXPECT_EQ(TextOf(main), "Zorvane");
   const LONG style = GetWindowLongW(main, GWL_STYLE);
@@ -158,20 +182,18 @@ TEST_F(Window, ShowsTheFormAsDesigned) {
   GetClientRect(main, &client);
   EXPECT_EQ(client.right, 385);
   EXPECT_EQ(client.bottom, 115);
-  // Without a settings file the window is centred as a 393 x 142 window would be.
-  const RECT outer = Bounds(main);
-  EXPECT_EQ(outer.left, GetSystemMetrics(SM_CXSCREEN) / 2 - 196) << Describe(outer);
-  EXPECT_EQ(outer.top, GetSystemMetrics(SM_CYSCREEN) / 2 - 71) << Describe(outer);
+  EXPECT_EQ(Bounds(main).left, 684);
+  EXPECT_EQ(Bounds(main).top, 370);
 
   const struct {
     const char* cls;
     const char* text;
     RECT rect;
   } controls[] = {
-      {"Static", "Folder:", {8, 20, 8 + 34, 20 + 13}},
+      {"Static", "Folder:", LabelRect(8, 20, "Folder:")},
       {"Edit", "", {80, 16, 80 + 257, 16 + 21}},
       {"Button", "...", {344, 16, 344 + 33, 16 + 21}},
-      {"Static", "Text to add:", {8, 52, 8 + 60, 52 + 13}},
+      {"Static", "Text to add:", LabelRect(8, 52, "Text to add:")},
       {"Edit", "", {80, 48, 80 + 257, 48 + 21}},
       {"Button", "&Rename", {264, 80, 264 + 75, 80 + 25}},
   };
@@ -224,6 +246,264 @@ TEST_F(Window, TheSystemMenuEndsWithInfoWhichShowsTheAboutBox) {
   BringToFront(handle);
   PressKey(VK_RETURN);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(handle); }, 5000));
+}
+
+// The folder box and the text box.
+std::vector<HWND> Edits(HWND main) {
+  std::vector<HWND> edits;
+  for (HWND c = GetWindow(main, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) == "Edit") edits.push_back(c);
+  }
+  return edits;
+}
+
+std::string Confirmation(const std::string& folder) {
+  return "Are you sure to rename all *.jpg files in the folder:       \r\r" + folder +
+         "\r\rThere is no undo for this action. Continue?";
+}
+
+// Types the folder and the text into the window and presses "&Rename" with the mouse.
+void TypeAndRename(HWND main, const std::string& folder, const std::string& text) {
+  const std::vector<HWND> edits = Edits(main);
+  ASSERT_EQ(edits.size(), 2u);
+  ASSERT_TRUE(TypeInto(edits[0], folder));
+  if (!text.empty()) ASSERT_TRUE(TypeInto(edits[1], text));
+  ASSERT_TRUE(Click(FindChild(main, "Button", "&Rename")));
+}
+
+TEST_F(Window, ARenameTypedIntoTheWindowRenamesAfterOneConfirmation) {
+  TTempDir photos;
+  photos.Write("IMG_0001.JPG", CameraJpeg("2005:06:12 14:33:01"));
+  photos.Write("b.jpg", CameraJpeg("2006:01:02 03:04:05", false));
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TypeAndRename(main, photos.Path(), "Trip"));
+
+  const HWND handle = run->WaitBox();
+  ASSERT_NE(handle, nullptr) << "no confirmation";
+  const TBox confirm = ReadBox(handle);
+  EXPECT_EQ(confirm.Caption, "Confirm");
+  EXPECT_EQ(confirm.Text, Confirmation(photos.Path()));
+  EXPECT_TRUE(confirm.HasIcon);
+  EXPECT_EQ(confirm.Buttons, (std::vector<std::string>{"&Yes", "&No"}));
+  ASSERT_TRUE(Click(FindChild(handle, "Button", "&Yes")));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(handle); }, 5000));
+
+  ExpectMessageBox(NextBox(*run), "2 files renamed.");
+  EXPECT_EQ(photos.Names(), (std::vector<std::string>{"2005-06-12 14-33-01 Trip.jpg",
+                                                      "2006-01-02 03-04-05 Trip.jpg"}));
+  EXPECT_TRUE(run->NoBoxWithin(300));
+}
+
+TEST_F(Window, EscapeTheCloseBoxAndNoAnswerTheConfirmationWithNo) {
+  TTempDir photos;
+  photos.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TypeAndRename(main, photos.Path(), ""));
+  const char* const answers[] = {"Escape", "the close box", "&No"};
+  for (const char* answer : answers) {
+    SCOPED_TRACE(answer);
+    if (answer != answers[0]) {
+      BringToFront(main);
+      PressKey('R', true);
+    }
+    const HWND handle = run->WaitBox();
+    ASSERT_NE(handle, nullptr) << "no confirmation";
+    EXPECT_EQ(ReadBox(handle).Caption, "Confirm");
+    BringToFront(handle);
+    if (answer == answers[0]) PressKey(VK_ESCAPE);
+    if (answer == answers[1]) PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (answer == answers[2]) ASSERT_TRUE(Click(FindChild(handle, "Button", "&No")));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(handle); }, 5000));
+    EXPECT_TRUE(run->NoBoxWithin(700)) << "nothing more is shown";
+    EXPECT_EQ(photos.Names(), std::vector<std::string>{"a.jpg"});
+  }
+}
+
+TEST_F(Window, EnterInEitherEditBoxAndAltRPressRename) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const std::vector<HWND> edits = Edits(main);
+  ASSERT_EQ(edits.size(), 2u);
+  const struct {
+    const char* way;
+    HWND focus;
+    WORD key;
+    bool alt;
+  } rows[] = {
+      {"Enter in the folder box", edits[0], VK_RETURN, false},
+      {"Enter in the text box", edits[1], VK_RETURN, false},
+      {"Alt+R", edits[1], 'R', true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.way);
+    BringToFront(main);
+    ASSERT_TRUE(Focus(row.focus));
+    PressKey(row.key, row.alt);
+    ExpectMessageBox(NextBox(*run),
+                     "Error. Please select a folder containing the files to rename.");
+  }
+}
+
+TEST_F(Window, TheMaximizeCommandSavesTheNormalBoundsFirst) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const RECT normal = Bounds(main);
+  PostMessageW(main, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsZoomed(main) != FALSE; }, 5000));
+  ExpectBoundsKeys(Settings(), " before maximize", normal);
+}
+
+TEST_F(Window, TitleBarDoubleClicksMaximizeAndRestoreAndOnTheIconClose) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const RECT normal = Bounds(main);
+  ASSERT_TRUE(ClickAt(OnTitleBar(main), main, true));
+  ASSERT_TRUE(WaitFor([&] { return IsZoomed(main) != FALSE; }, 5000)) << "not maximized";
+  ExpectBoundsKeys(Settings(), " before maximize", normal);
+  const std::string written = SettingsText();
+
+  ASSERT_TRUE(ClickAt(OnTitleBar(main), main, true));
+  ASSERT_TRUE(WaitFor([&] { return !IsZoomed(main); }, 5000)) << "not restored";
+  EXPECT_EQ(Describe(Bounds(main)), Describe(normal));
+  EXPECT_EQ(SettingsText(), written) << "restoring writes nothing";
+
+  // Elsewhere on the frame the system's meaning holds: a double click on the icon closes.
+  ASSERT_TRUE(ClickAt(OnWindowIcon(main), main, true));
+  EXPECT_TRUE(run->WaitExit(5000)) << "the window did not close";
+  ExpectBoundsKeys(Settings(), "", normal);
+}
+
+TEST_F(Window, StartingAgainRestoresBoundsStateAndFolder) {
+  const std::string typed = "C:\\typed folder";
+  RECT moved;
+  {
+    std::unique_ptr<TZorvaneRun> run;
+    const HWND main = StartShown(run);
+    ASSERT_NE(main, nullptr);
+    // Without a settings file, a window of 393 x 142 centred on the screen.
+    EXPECT_EQ(Describe(Bounds(main)), Describe(RECT{GetSystemMetrics(SM_CXSCREEN) / 2 - 196,
+                                                    GetSystemMetrics(SM_CYSCREEN) / 2 - 71,
+                                                    GetSystemMetrics(SM_CXSCREEN) / 2 - 196 + 393,
+                                                    GetSystemMetrics(SM_CYSCREEN) / 2 - 71 + 142}));
+    SetWindowPos(main, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor([&] { return Bounds(main).left == 100; }, 5000));
+    moved = Bounds(main);
+    ASSERT_TRUE(TypeInto(Edits(main).at(0), typed));
+    ASSERT_TRUE(run->Close());
+  }
+  {
+    std::unique_ptr<TZorvaneRun> run;
+    const HWND main = StartShown(run);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Describe(Bounds(main)), Describe(moved));
+    EXPECT_EQ(TextOf(Edits(main).at(0)), typed);
+    PostMessageW(main, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsZoomed(main) != FALSE; }, 5000));
+    ASSERT_TRUE(run->Close());
+  }
+  EXPECT_EQ(Settings()["Window state"], "1");
+  {
+    std::unique_ptr<TZorvaneRun> run;
+    const HWND main = StartShown(run);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(IsZoomed(main)) << "opens maximized";
+    ASSERT_TRUE(ClickAt(OnTitleBar(main), main, true));
+    ASSERT_TRUE(WaitFor([&] { return !IsZoomed(main); }, 5000));
+    EXPECT_EQ(Describe(Bounds(main)), Describe(moved)) << "restored to the bounds before";
+  }
+}
+
+TEST_F(Window, AQuotedFirstArgumentIsShownWholeBeforeTheWindow) {
+  std::unique_ptr<TZorvaneRun> run = Start("\"two words\" second");
+  ExpectMessageBox(NextBox(*run), "two words");
+  EXPECT_NE(run->MainWindow(), nullptr);
+  EXPECT_TRUE(run->NoBoxWithin(500)) << "the other arguments are not shown";
+}
+
+TEST_F(Window, BrowsingFromADeletedFolderForgetsItEvenWhenCancelled) {
+  const std::string gone = Folder.Path() + "gone";
+  WriteSettings("Path=" + gone + "\r\n");
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const HWND edit1 = Edits(main).at(0);
+  EXPECT_EQ(TextOf(edit1), gone);
+
+  ASSERT_TRUE(Click(FindChild(main, "Button", "...")));
+  HWND browser = run->WaitBox();
+  ASSERT_NE(browser, nullptr) << "no folder browser";
+  EXPECT_NE(FindChild(browser, "Static", "Select a directory"), nullptr);
+  ASSERT_TRUE(Click(FindChild(browser, "Button", "Cancel")));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(browser); }, 5000));
+  EXPECT_EQ(TextOf(edit1), gone) << "a cancel leaves the folder box";
+
+  // Were the folder still selected, the browser would now offer it and OK would take it.
+  ASSERT_TRUE(CreateDirectoryW(Utf8ToUtf16(gone).c_str(), nullptr));
+  std::ofstream(FsPath(gone + "\\a.jpg")) << "not empty";
+  BringToFront(main);
+  ASSERT_TRUE(Click(FindChild(main, "Button", "...")));
+  browser = run->WaitBox();
+  ASSERT_NE(browser, nullptr) << "no folder browser";
+  ASSERT_TRUE(Click(FindChild(browser, "Button", "OK")));
+  WaitFor([&] { return !IsWindow(browser); }, 2000);
+  if (IsWindow(browser)) ASSERT_TRUE(Click(FindChild(browser, "Button", "Cancel")));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(browser); }, 5000));
+  EXPECT_NE(TextOf(edit1), gone + "\\");
+}
+
+TEST_F(Window, BrowsingOffersTheSelectedFolderAndAddsTheBackslash) {
+  TTempDir photos;
+  // Wine's folder browser cannot preselect an empty folder; a folder of photos it can.
+  photos.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  std::string folder = photos.Path();
+  folder.pop_back();  // as typed, without its backslash
+  WriteSettings("Path=" + folder + "\r\n");
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Click(FindChild(main, "Button", "...")));
+  const HWND browser = run->WaitBox();
+  ASSERT_NE(browser, nullptr) << "no folder browser";
+  ASSERT_TRUE(Click(FindChild(browser, "Button", "OK")));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(browser); }, 5000));
+  const HWND edit1 = Edits(main).at(0);
+  EXPECT_EQ(TextOf(edit1), folder + "\\");
+}
+
+TEST_F(Window, AFileHeldOpenForWritingEndsTheRunWithTheErrorBox) {
+  TTempDir photos;
+  const std::string held = photos.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  const HANDLE writer =
+      CreateFileW(Utf8ToUtf16(held).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TypeAndRename(main, photos.Path(), ""));
+  const HWND confirm = run->WaitBox();
+  ASSERT_NE(confirm, nullptr) << "no confirmation";
+  EXPECT_EQ(ReadBox(confirm).Caption, "Confirm");
+  BringToFront(confirm);
+  PressKey(VK_RETURN);  // "&Yes" is the default
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(confirm); }, 5000));
+
+  const TBox error = NextBox(*run);
+  EXPECT_EQ(error.Caption, "Zorvane");
+  EXPECT_EQ(error.Text, "Cannot open file " + held + ".");
+  EXPECT_TRUE(error.HasIcon);
+  EXPECT_EQ(error.Buttons, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(run->NoBoxWithin(700)) << "no count after an error";
+  EXPECT_TRUE(IsWindow(main)) << "the window goes on";
+  CloseHandle(writer);
+  EXPECT_EQ(photos.Names(), std::vector<std::string>{"a.jpg"});
 }
 
 }  // namespace
