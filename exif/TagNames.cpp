@@ -135,6 +135,11 @@ const TTagRow* FindRow(uint8_t kind, uint16_t tag) {
 
 }  // namespace
 
+std::string_view TableTagName(uint8_t kind, uint16_t tag) {
+  const TTagRow* row = FindRow(kind, tag);
+  return row ? row->Name : std::string_view();
+}
+
 std::string GetTagName(uint8_t kind, uint16_t tag) {
   if (const TTagRow* row = FindRow(kind, tag)) return std::string(row->Name);
   static constexpr char Hex[] = "0123456789ABCDEF";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Which kind of directory a tag came from, and so which name table applies.
 enum TIfdKind : uint8_t {
@@ -15,3 +16,6 @@ enum TIfdKind : uint8_t {
 
 // The table's name for the tag, or "Tag " and the tag as four upper-case hexadecimal digits.
 std::string GetTagName(uint8_t kind, uint16_t tag);
+
+// The table's name for the tag without a copy; empty when the kind's table has no such row.
+std::string_view TableTagName(uint8_t kind, uint16_t tag);

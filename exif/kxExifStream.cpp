@@ -30,6 +30,8 @@ enum TPointerTag : uint16_t {
 
 // Sub-directories nest three deep in real files; far deeper nesting is a crafted file.
 constexpr int MaxNesting = 32;
+// What a visit of a sub-directory costs from the walk's budget, on top of the bytes it reads.
+constexpr uint64_t SubDirectoryCost = 1024;
 // Counts of 0x80000000 and more read no values.
 constexpr uint32_t FirstUnreadCount = 0x80000000u;
 
@@ -112,20 +114,25 @@ void AppendPrintable(std::string& text, const uint8_t* bytes, size_t count) {
   }
 }
 
-void AppendHex(std::string& text, const uint8_t* bytes, size_t count) {
+// Each helper below appends values of one type; first tells whether no value precedes them.
+void AppendHex(std::string& text, const uint8_t* bytes, size_t count, bool first) {
   static constexpr char Hex[] = "0123456789ABCDEF";
+  if (count == 0) return;
+  // Written in place: "AB" for the value text's first byte, " AB" for every later one.
+  size_t at = text.size();
+  text.resize(at + 3 * count - (first ? 1 : 0));
+  char* out = text.data();
   for (size_t i = 0; i < count; ++i) {
-    if (!text.empty()) text.push_back(' ');
-    text.push_back(Hex[bytes[i] >> 4]);
-    text.push_back(Hex[bytes[i] & 0xF]);
+    if (i > 0 || !first) out[at++] = ' ';
+    out[at++] = Hex[bytes[i] >> 4];
+    out[at++] = Hex[bytes[i] & 0xF];
   }
 }
 
-void AppendDecimalBytes(std::string& text, const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (!text.empty()) text.push_back(',');
-    AppendDecimal(text, static_cast<unsigned>(bytes[i]));
-  }
+template <typename Number>
+void AppendSeparated(std::string& text, Number value, bool first) {
+  if (!first) text.push_back(',');
+  AppendDecimal(text, value);
 }
 
 int32_t AddToPosition(int32_t position, uint32_t delta) {
@@ -142,22 +149,22 @@ std::string RemoveControlChars(std::string_view text) {
   return result;
 }
 
-void TTagListSink::AddLine(uint8_t kind, uint16_t tag, std::string_view value) {
-  std::string line = GetTagName(kind, tag);
-  line.reserve(line.size() + 1 + value.size());
-  line.push_back('=');
-  line.append(value);
-  FList.Add(std::move(line));
+std::string* TTagListSink::BeginLine(uint8_t kind, uint16_t tag) {
+  FLine = GetTagName(kind, tag);
+  FLine.push_back('=');
+  return &FLine;
 }
 
-bool TDateTimeSink::WantsValue(uint8_t kind, uint16_t tag) {
-  return !FFound && SameTextIgnoringCase(GetTagName(kind, tag), "DateTime");
+void TTagListSink::EndLine() {
+  FList.Add(std::move(FLine));
+  FLine.clear();
 }
 
-void TDateTimeSink::AddLine(uint8_t kind, uint16_t tag, std::string_view value) {
-  if (!WantsValue(kind, tag)) return;
-  FFound = true;
-  FDateTime.assign(value);
+std::string* TDateTimeSink::BeginLine(uint8_t kind, uint16_t tag) {
+  // Names made from the tag number ("Tag 0132") never read "DateTime": only table names can.
+  if (FFound || !SameTextIgnoringCase(TableTagName(kind, tag), "DateTime")) return nullptr;
+  FDateTime.clear();
+  return &FDateTime;
 }
 
 void TkxExifStream::SetPosition(int32_t value) {
@@ -178,8 +185,9 @@ bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink) {
   FOnPath.clear();
   FPathStack.clear();
   FFileSize = FileSize();
-  // Far more than any real file needs, and a small multiple of the file's size.
-  FWorkLeft = (int64_t{2} << 20) + 8 * FFileSize;
+  // Far more than any real file needs (its Exif segment is at most 64 KiB), and no more than
+  // half the file again, so that the text of all values stays a small multiple of the file.
+  FWorkLeft = (int64_t{1} << 20) + FFileSize / 2;
   return WalkChain(offset, kind, sink, 0);
 }
 
@@ -239,15 +247,22 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
     const uint32_t valueField = ReadLong();
     if (!IsHandledType(type)) return false;
     uint8_t subKind = 0;
-    const bool pointer = SubDirectoryKind(tag, subKind);
-    // A pointer's value is read like any other (its reads can fail) but never shown.
-    const bool wanted = !pointer && sink.WantsValue(kind, tag);
-    FValueText.clear();
-    ReadValue(type, count, valueField, entryStart, wanted ? &FValueText : nullptr);
-    if (pointer) {
-      if (!WalkChain(valueField, subKind, sink, depth + 1)) sink.AddLine(kind, tag, "[ ERROR ]");
+    if (SubDirectoryKind(tag, subKind)) {
+      // A pointer's value is read like any other (its reads can fail) but never shown.
+      ReadValue(type, count, valueField, entryStart, nullptr);
+      // Jumping into a sub-directory and back costs buffer refills: charged, so that pointers
+      // fanning out from every level cannot multiply the walk's work.
+      Charge(SubDirectoryCost);
+      if (!WalkChain(valueField, subKind, sink, depth + 1)) {
+        if (std::string* line = sink.BeginLine(kind, tag)) {
+          line->append("[ ERROR ]");
+          sink.EndLine();
+        }
+      }
     } else {
-      sink.AddLine(kind, tag, FValueText);
+      std::string* line = sink.BeginLine(kind, tag);
+      ReadValue(type, count, valueField, entryStart, line);
+      if (line) sink.EndLine();
     }
     SetPosition(AddToPosition(entryStart, 12));
   }
@@ -295,55 +310,53 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
   const int64_t left = std::max<int64_t>(0, FFileSize - Position());
   const uint64_t deliverable =
       std::min<uint64_t>(count, static_cast<uint64_t>(left) / ValueSize(type));
-  text->reserve(static_cast<size_t>(deliverable * MaxValueChars(type)));
-  switch (type) {
-    case ttShort:
-      for (uint32_t i = 0; i < count; ++i) {
-        if (i > 0) text->push_back(',');
-        AppendDecimal(*text, static_cast<unsigned>(ReadWord()));
-      }
-      return;
-    case ttLong:
-    case ttSLong:
-      for (uint32_t i = 0; i < count; ++i) {
-        if (i > 0) text->push_back(',');
-        const uint32_t value = ReadLong();
-        type == ttLong ? AppendDecimal(*text, value)
-                       : AppendDecimal(*text, static_cast<int32_t>(value));
-      }
-      return;
-    case ttRational:
-    case ttSRational:
-      for (uint32_t i = 0; i < count; ++i) {
-        if (i > 0) text->push_back(',');
-        const uint32_t numerator = ReadLong();
-        const uint32_t denominator = ReadLong();
-        if (type == ttRational) {
-          AppendDecimal(*text, numerator);
+  text->reserve(text->size() + static_cast<size_t>(deliverable * MaxValueChars(type)));
+  // The values a chunk at a time; a chunk holds whole values of every size.
+  const size_t valueStart = text->size();
+  uint8_t chunk[BufferSize];
+  for (uint64_t done = 0; done < bytes;) {
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes - done, BufferSize));
+    ReadBytes(chunk, n);
+    bool first = text->size() == valueStart;
+    switch (type) {
+      case ttAscii:
+        AppendPrintable(*text, chunk, n);
+        break;
+      case ttUndefined:
+        AppendHex(*text, chunk, n, first);
+        break;
+      case ttByte:
+        for (uint32_t i = 0; i < n; ++i, first = false)
+          AppendSeparated(*text, static_cast<unsigned>(chunk[i]), first);
+        break;
+      case ttShort:
+        for (uint32_t i = 0; i < n; i += 2, first = false)
+          AppendSeparated(*text, static_cast<unsigned>(ComposeWord(chunk + i)), first);
+        break;
+      case ttLong:
+        for (uint32_t i = 0; i < n; i += 4, first = false)
+          AppendSeparated(*text, ComposeLong(chunk + i), first);
+        break;
+      case ttSLong:
+        for (uint32_t i = 0; i < n; i += 4, first = false)
+          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(chunk + i)), first);
+        break;
+      case ttRational:
+        for (uint32_t i = 0; i < n; i += 8, first = false) {
+          AppendSeparated(*text, ComposeLong(chunk + i), first);
           text->push_back('/');
-          AppendDecimal(*text, denominator);
-        } else {
-          AppendDecimal(*text, static_cast<int32_t>(numerator));
-          text->push_back('/');
-          AppendDecimal(*text, static_cast<int32_t>(denominator));
+          AppendDecimal(*text, ComposeLong(chunk + i + 4));
         }
-      }
-      return;
-    default: {  // bytes, a chunk at a time
-      uint8_t chunk[BufferSize];
-      for (uint32_t done = 0; done < count;) {
-        const uint32_t n = std::min<uint32_t>(count - done, BufferSize);
-        ReadBytes(chunk, n);
-        if (type == ttAscii)
-          AppendPrintable(*text, chunk, n);
-        else if (type == ttUndefined)
-          AppendHex(*text, chunk, n);
-        else
-          AppendDecimalBytes(*text, chunk, n);
-        done += n;
-      }
-      return;
+        break;
+      default:  // SRATIONAL
+        for (uint32_t i = 0; i < n; i += 8, first = false) {
+          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(chunk + i)), first);
+          text->push_back('/');
+          AppendDecimal(*text, static_cast<int32_t>(ComposeLong(chunk + i + 4)));
+        }
+        break;
     }
+    done += n;
   }
 }
 

@@ -19,28 +19,31 @@
 class TTagSink {
  public:
   virtual ~TTagSink() = default;
-  virtual bool WantsValue(uint8_t kind, uint16_t tag) = 0;
-  // One line: the entry's tag name, "=" and value (empty when the value was not wanted).
-  virtual void AddLine(uint8_t kind, uint16_t tag, std::string_view value) = 0;
+  // Starts the line of an entry: returns the text to which the walk appends the value text
+  // (the sink may have put the line's name there already), or nullptr to decline the value.
+  virtual std::string* BeginLine(uint8_t kind, uint16_t tag) = 0;
+  // The line begun last is complete. A line whose value failed to read is never ended.
+  virtual void EndLine() = 0;
 };
 
-// Appends every line, named by GetTagName, to a tag list.
+// Appends every line, GetTagName + "=" + value text, to a tag list.
 class TTagListSink final : public TTagSink {
  public:
   explicit TTagListSink(TStringList& list) : FList(list) {}
-  bool WantsValue(uint8_t, uint16_t) override { return true; }
-  void AddLine(uint8_t kind, uint16_t tag, std::string_view value) override;
+  std::string* BeginLine(uint8_t kind, uint16_t tag) override;
+  void EndLine() override;
 
  private:
   TStringList& FList;
+  std::string FLine;
 };
 
 // Keeps the value of the first line named "DateTime" (letter case ignored), as a lookup in the
 // full tag list would find it.
 class TDateTimeSink final : public TTagSink {
  public:
-  bool WantsValue(uint8_t kind, uint16_t tag) override;
-  void AddLine(uint8_t kind, uint16_t tag, std::string_view value) override;
+  std::string* BeginLine(uint8_t kind, uint16_t tag) override;
+  void EndLine() override { FFound = true; }
   const std::string& DateTime() const { return FDateTime; }
 
  private:
@@ -77,7 +80,6 @@ class TkxExifStream final : public TkxFileStream {
   std::unordered_set<uint32_t> FOnPath;
   std::vector<uint32_t> FPathStack;
   int64_t FFileSize = 0;
-  std::string FValueText;
   // Bytes the walk may still read, so that a directory reached again and again by distinct
   // pointers cannot make the walk grow without end.
   int64_t FWorkLeft = 0;

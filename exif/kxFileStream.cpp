@@ -42,17 +42,31 @@ uint8_t TkxFileStream::ReadByteAt(int32_t pos) {
   return b;
 }
 
-// The one place where bytes become numbers: each byte is widened before it is shifted.
-uint16_t TkxFileStream::ReadWord() {
-  const uint16_t b0 = ReadByte();
-  const uint16_t b1 = ReadByte();
-  return FMotorolaOrder ? static_cast<uint16_t>(b0 << 8 | b1) : static_cast<uint16_t>(b1 << 8 | b0);
+// Each byte is widened before it is shifted; the host's byte order never matters.
+uint16_t TkxFileStream::ComposeWord(const uint8_t* b) const {
+  return FMotorolaOrder ? static_cast<uint16_t>(b[0] << 8 | b[1])
+                        : static_cast<uint16_t>(b[1] << 8 | b[0]);
 }
 
+uint32_t TkxFileStream::ComposeLong(const uint8_t* b) const {
+  const uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+  return FMotorolaOrder ? (b0 << 24 | b1 << 16 | b2 << 8 | b3)
+                        : (b3 << 24 | b2 << 16 | b1 << 8 | b0);
+}
+
+uint16_t TkxFileStream::ReadWord() {
+  uint8_t b[2];
+  b[0] = ReadByte();
+  b[1] = ReadByte();
+  return ComposeWord(b);
+}
+
+// Two words composed in the byte order and joined in the same order come to the same number
+// as the four bytes composed at once.
 uint32_t TkxFileStream::ReadLong() {
-  const uint32_t w0 = ReadWord();
-  const uint32_t w1 = ReadWord();
-  return FMotorolaOrder ? (w0 << 16 | w1) : (w1 << 16 | w0);
+  uint8_t b[4];
+  for (uint8_t& byte : b) byte = ReadByte();
+  return ComposeLong(b);
 }
 
 int32_t TkxFileStream::ReadString(std::string& s, int32_t count) {

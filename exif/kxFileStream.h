@@ -42,6 +42,11 @@ class TkxFileStream {
   // Moves past the next count bytes, failing exactly when reading them would fail.
   void SkipBytes(uint64_t count);
 
+  // Two or four bytes as one number in the current byte order: the one place where bytes
+  // become numbers.
+  uint16_t ComposeWord(const uint8_t* bytes) const;
+  uint32_t ComposeLong(const uint8_t* bytes) const;
+
   const std::string& FileName() const { return FFileName; }
   int32_t Position() const { return FPosition; }
   int32_t BufferStart() const { return FBufferStart; }

@@ -1,9 +1,11 @@
 // TFileStream: one file opened for reading, with a logical position that a seek sets and a
-// read advances. Each read is a single positioned read of the operating system, so a seek
-// followed by a read costs one system call. Writing is not offered: nothing writes photos.
+// read advances. Reads are served from a block of the file read ahead with one positioned read
+// of the operating system, so the many small reads of a header walk cost one system call.
+// Writing is not offered: nothing writes photos.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Open modes in the encoding of the component library's file streams.
@@ -27,10 +29,18 @@ class TFileStream {
   // Reads up to count bytes at the position and advances it by the number read; a read at or
   // past the end of the file, and a read error, read 0 bytes.
   int32_t Read(void* buffer, int32_t count);
-  // The file's size in bytes at the time of the call.
-  int64_t Size() const;
+  // The file's size in bytes when it was opened.
+  int64_t Size() const { return FSize; }
 
  private:
+  // One positioned read of the operating system; 0 on an error.
+  int32_t ReadAt(int64_t offset, void* buffer, int32_t count);
+
+  static constexpr int32_t BlockSize = 64 * 1024;
   intptr_t FHandle;
+  int64_t FSize = 0;
   int64_t FPosition = 0;
+  std::unique_ptr<uint8_t[]> FBlock;
+  int64_t FBlockStart = 0;
+  int32_t FBlockLength = 0;
 };

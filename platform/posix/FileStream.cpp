@@ -18,28 +18,15 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t /*mode*/) {
     throw EFOpenError(fileName);  // a directory is no file, as on Windows
   }
   FHandle = fd;
+  FSize = st.st_size;
 }
 
 TFileStream::~TFileStream() { ::close(static_cast<int>(FHandle)); }
 
-int64_t TFileStream::Seek(int64_t offset) {
-  if (offset >= 0) FPosition = offset;
-  return FPosition;
-}
-
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-  if (count <= 0) return 0;
+int32_t TFileStream::ReadAt(int64_t offset, void* buffer, int32_t count) {
   ssize_t got;
   do {
-    got = ::pread(static_cast<int>(FHandle), buffer, static_cast<size_t>(count), FPosition);
+    got = ::pread(static_cast<int>(FHandle), buffer, static_cast<size_t>(count), offset);
   } while (got < 0 && errno == EINTR);
-  if (got <= 0) return 0;
-  FPosition += got;
-  return static_cast<int32_t>(got);
-}
-
-int64_t TFileStream::Size() const {
-  struct stat st;
-  if (::fstat(static_cast<int>(FHandle), &st) != 0) return 0;
-  return st.st_size;
+  return got < 0 ? 0 : static_cast<int32_t>(got);
 }

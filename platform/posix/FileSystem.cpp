@@ -17,12 +17,16 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 
-uint32_t AttributesOf(int dirFd, const char* name) {
-  struct stat st;
-  if (fstatat(dirFd, name, &st, 0) != 0) return faArchive;
-  uint32_t attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
-  if (name[0] == '.') attr |= faHidden;  // the POSIX convention for hidden entries
-  if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
+// The attribute word Windows would report: directory or archive, hidden for dot names.
+uint32_t AttributesOf(int dirFd, const dirent& entry) {
+  bool directory = entry.d_type == DT_DIR;
+  if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+    // The entry's type is not in the listing (or it is a link): ask for it.
+    struct stat st;
+    directory = fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+  }
+  uint32_t attr = directory ? faDirectory : faArchive;
+  if (entry.d_name[0] == '.') attr |= faHidden;  // the POSIX convention for hidden entries
   return attr;
 }
 
@@ -40,7 +44,7 @@ class PosixFileServices final : public TFileServices {
       const std::string_view name(entry->d_name);
       if (name == "." || name == "..") continue;
       if (!MatchesMask(name, mask)) continue;
-      const TSearchRec rec{std::string(name), AttributesOf(dirfd(dir.get()), entry->d_name)};
+      const TSearchRec rec{std::string(name), AttributesOf(dirfd(dir.get()), *entry)};
       if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
     }
   }

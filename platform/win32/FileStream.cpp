@@ -17,29 +17,18 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
   FHandle = reinterpret_cast<intptr_t>(h);
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(h, &size)) FSize = size.QuadPart;
 }
 
 TFileStream::~TFileStream() { CloseHandle(AsHandle(FHandle)); }
 
-int64_t TFileStream::Seek(int64_t offset) {
-  if (offset >= 0) FPosition = offset;
-  return FPosition;
-}
-
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-  if (count <= 0) return 0;
+int32_t TFileStream::ReadAt(int64_t offset, void* buffer, int32_t count) {
   // One positioned read: the offset travels in the OVERLAPPED block.
   OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(FPosition) & 0xFFFFFFFFu);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(FPosition) >> 32);
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
   DWORD got = 0;
   if (!ReadFile(AsHandle(FHandle), buffer, static_cast<DWORD>(count), &got, &at)) return 0;
-  FPosition += got;
   return static_cast<int32_t>(got);
-}
-
-int64_t TFileStream::Size() const {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(AsHandle(FHandle), &size)) return 0;
-  return size.QuadPart;
 }
