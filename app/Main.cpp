@@ -90,16 +90,22 @@ std::string TApp::GetBuildDate() {
   // File dates keep two-second steps: an odd second drops to the even one below.
   time.Second -= time.Second % 2;
   std::string text = FServices.FormatShortDate(time);
-  if (time.Hour != 0 || time.Minute != 0 || time.Second != 0)
-    text += " " + FServices.FormatLongTime(time);
+  if (time.Hour != 0 || time.Minute != 0 || time.Second != 0) {
+    text += ' ';
+    text += FServices.FormatLongTime(time);
+  }
   return text;
 }
 
 std::string TApp::AboutText() {
-  return "Zorvane 1.02\r\r"
-         "Written by the Zorvane developers.\r"
-         "Free to use, with no warranty of any kind.\r\r"
-         "Build: " +
-         GetBuildDate() + "\rPath: " + FolderOf(ExecutablePath()) +
-         "\r\rWith thanks to the authors of the EXIF reading code.";
+  std::string text =
+      "Zorvane 1.02\r\r"
+      "Written by the Zorvane developers.\r"
+      "Free to use, with no warranty of any kind.\r\r"
+      "Build: ";
+  text += GetBuildDate();
+  text += "\rPath: ";
+  text += FolderOf(ExecutablePath());
+  text += "\r\rWith thanks to the authors of the EXIF reading code.";
+  return text;
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Makes docs/window.png: builds Zorvane.exe, starts it under Wine in a small virtual desktop on a
+# private Xvfb display (no display of your own is needed), photographs the desktop and ends
+# everything it started. The window is shown at 20, 20 of a desktop just larger than it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${ZORVANE_BUILD:-$root/build/win64}"  # the Windows build folder, shared with scripts/test.sh
+out="$root/docs/window.png"
+
+"$root/scripts/install-deps.sh" cmake make g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick ||
+  { echo "could not install the tools" >&2; exit 1; }
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target Zorvane -j2
+
+work=$(mktemp -d)
+xpid="" wpid=""
+export WINEPREFIX="$build/screenshot-prefix" WINEDEBUG=-all
+cleanup() {
+  [ -n "$wpid" ] && kill "$wpid" 2>/dev/null
+  wineserver -k 2>/dev/null || true
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$build/app/win32/Zorvane.exe" "$work/"
+printf '[SETTINGS]\r\nWindow left=20\r\nWindow top=20\r\n' \
+  >"$work/Settings.ini"
+
+display=":$((100 + RANDOM % 400))"
+Xvfb "$display" -screen 0 640x480x24 >/dev/null 2>&1 &
+xpid=$!
+sleep 1
+loader=/usr/lib/wine/wine64
+[ -x "$loader" ] || loader=$(command -v wine64 || command -v wine)
+# A new prefix takes a while to set up; do it before the window is timed.
+DISPLAY=$display "$loader" wineboot -i >/dev/null 2>&1 || true
+DISPLAY=$display "$loader" explorer /desktop=Zorvane,433x182 "$work/Zorvane.exe" >/dev/null 2>&1 &
+wpid=$!
+sleep "${SCREENSHOT_WAIT:-6}"
+mkdir -p "$(dirname "$out")"
+DISPLAY=$display import -window root -crop 433x182+0+0 +repage "$out"
+echo "saved $out"
