@@ -410,6 +410,22 @@ TBytes WholeFileValues(uint16_t type, int entries, size_t fileSize) {
   return file;
 }
 
+// A photo of fileSize bytes whose IFD0 holds 64 entries that each show the same 1 MiB of
+// values, bytes of 200, so that however much the walk lets through is read and shown.
+TBytes SlicedValues(uint16_t type, size_t fileSize) {
+  constexpr int Entries = 64;
+  constexpr uint32_t Slice = 1 << 20;
+  TTiff t;
+  t.U16(Entries);
+  const uint32_t dataAt = 8 + 2 + 12 * Entries + 4;
+  for (int i = 0; i < Entries; ++i)
+    t.Entry(static_cast<uint16_t>(0x0100 + i), type, Slice / (type == tSHORT ? 2 : 1), dataAt);
+  t.U32(0);
+  TBytes file = t.Jpeg();
+  file.resize(fileSize, 200);
+  return file;
+}
+
 // ---- a camera-like file of real size ----
 
 // A photo laid out as a camera writes one: IFD0, an Exif directory with a 24 KiB maker note
@@ -608,6 +624,12 @@ int main() {
     TRow row("an 8 MiB photo whose every entry shows the rest of the file");
     for (const uint16_t type : {tUNDEFINED, tASCII, tSHORT, tBYTE})
       row.Read(dir, WholeFileValues(type, 16, 8 << 20), TypeName(type));
+  }
+  for (const size_t mib : {8, 32}) {
+    TRow row((mib == 8 ? "an " : "a ") + std::to_string(mib) +
+             " MiB photo whose 64 entries each show 1 MiB of it");
+    for (const uint16_t type : {tBYTE, tUNDEFINED, tSHORT})
+      row.Read(dir, SlicedValues(type, mib << 20), TypeName(type));
   }
 
   {

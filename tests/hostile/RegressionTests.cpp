@@ -8,16 +8,16 @@
 
 namespace {
 
-TEST(HostileRegressions, TagListOfEntriesThatAllShowTheRestOfA3MiBFileStaysUnder64MiB) {
-  // Sixteen BYTE entries, each showing the same 3 MiB of values that run from inside the Exif
-  // window to the end of the file. Each value text is 3 bytes per value ("65,"), so a tag list
-  // that keeps every line the work limit lets through grows to over 70 MiB.
-  constexpr uint32_t ValueBytes = 3 << 20;
+TEST(HostileRegressions, TagListOfEntriesThatAllShowTheSameMiBOfA3MiBFileStaysUnder64MiB) {
+  // Sixteen BYTE entries, each showing the same 1 MiB of values that run from inside the Exif
+  // window on. Each value text takes 4 bytes per value ("200,"), so a walk that lets every
+  // entry through (its work limit was once 2 MiB and 8 times the file) builds 64 MiB of lines.
+  constexpr uint32_t ValueBytes = 1 << 20;
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
   const uint32_t dataAt = b.DirectoryOffset(1) + 16 * 12;  // after IFD0 with its 16 entries
   for (uint16_t i = 0; i < 16; ++i) b.AddRawEntry(ifd0, 0x0100 + i, tBYTE, ValueBytes, dataAt);
-  ASSERT_EQ(b.AddData(TBytes(ValueBytes, 'A')), dataAt);
+  ASSERT_EQ(b.AddData(TBytes(3 * ValueBytes, 200)), dataAt);
   TTempDir dir;
   const std::string path = dir.Write("photo.jpg", ExifJpeg(b.Tiff()));
 
@@ -29,7 +29,7 @@ TEST(HostileRegressions, TagListOfEntriesThatAllShowTheRestOfA3MiBFileStaysUnder
 
   size_t total = 0;
   for (int i = 0; i < list.Count(); ++i) total += list[i].size();
-  EXPECT_LT(total, size_t{64} << 20) << list.Count() << " lines";
+  EXPECT_LT(total, size_t{32} << 20) << list.Count() << " lines";
 }
 
 }  // namespace
