@@ -124,11 +124,16 @@ class SettingsFaults : public ::testing::Test {
     App = nullptr;
   }
 
-  void Start() {
+  // The form as the program creates it; Start also loads the settings into it, as the
+  // program's start does.
+  void NewForm() {
     Form.reset();
     Form = std::make_unique<TTestForm>(Services);
     App = Form.get();
     SelectedFolder.clear();
+  }
+  void Start() {
+    NewForm();
     LoadNormalBounds(FileName);
     LoadSettings(FileName);
   }
@@ -172,7 +177,7 @@ TEST_F(SettingsFaults, SavingIntoAHostileFileChangesOnlyTheSavedKeysLines) {
   for (const THostileFile& file : HostileFiles()) {
     SCOPED_TRACE(file.Name);
     WriteText(Dir, "Settings.ini", file.Before);
-    Start();
+    NewForm();
     CloseAt(Closing, "E:\\new\\");
     ExpectWholeAndAlone(file.After);
   }
@@ -185,7 +190,7 @@ TEST_F(SettingsFaults, ASaveThatFailsAtAnyStepLeavesAHostileFileWhole) {
     for (const TReplaceStep step : steps) {
       SCOPED_TRACE(file.Name + ", failing step " + std::to_string(static_cast<int>(step)));
       WriteText(Dir, "Settings.ini", file.Before);
-      Start();
+      NewForm();
       {
         // The very first write of the save fails; the routine stops there.
         const TReplaceFault fault(FailReplaceAfter(0, step));
@@ -202,7 +207,7 @@ TEST_F(SettingsFaults, AReadOnlyHostileFileIsLeftAsItWasAndNothingIsShown) {
     SCOPED_TRACE(file.Name);
     WriteText(Dir, "Settings.ini", file.Before);
     SetReadOnly(FileName, true);
-    Start();
+    NewForm();
     CloseAt(Closing, "E:\\new\\");
     SaveNormalBounds(FileName);
     CountFaults(1);
