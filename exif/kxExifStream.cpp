@@ -30,6 +30,9 @@ enum TPointerTag : uint16_t {
 
 // Sub-directories nest three deep in real files; far deeper nesting is a crafted file.
 constexpr int MaxNesting = 32;
+// The bytes one walk may read: some thirty times what a real Exif segment (at most 64 KiB)
+// needs, and small enough that the text of all values stays within a few MiB.
+constexpr int64_t WorkBudget = int64_t{2} << 20;
 // What a visit of a sub-directory costs from the walk's budget, on top of the bytes it reads.
 constexpr uint64_t SubDirectoryCost = 1024;
 // Counts of 0x80000000 and more read no values.
@@ -129,6 +132,21 @@ void AppendHex(std::string& text, const uint8_t* bytes, size_t count, bool first
   }
 }
 
+void AppendByteDecimals(std::string& text, const uint8_t* bytes, size_t count, bool first) {
+  // Written in place, at most "255," per byte, then cut to what was written.
+  size_t at = text.size();
+  text.resize(at + 4 * count);
+  char* out = text.data();
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 || !first) out[at++] = ',';
+    const uint8_t v = bytes[i];
+    if (v >= 100) out[at++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) out[at++] = static_cast<char>('0' + v / 10 % 10);
+    out[at++] = static_cast<char>('0' + v % 10);
+  }
+  text.resize(at);
+}
+
 template <typename Number>
 void AppendSeparated(std::string& text, Number value, bool first) {
   if (!first) text.push_back(',');
@@ -185,9 +203,7 @@ bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink) {
   FOnPath.clear();
   FPathStack.clear();
   FFileSize = FileSize();
-  // Far more than any real file needs (its Exif segment is at most 64 KiB), and no more than
-  // half the file again, so that the text of all values stays a small multiple of the file.
-  FWorkLeft = (int64_t{1} << 20) + FFileSize / 2;
+  FWorkLeft = WorkBudget;
   return WalkChain(offset, kind, sink, 0);
 }
 
@@ -306,7 +322,7 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
     SkipBytes(bytes);
     return;
   }
-  // Reserve no more than the rest of the file can deliver.
+  // Reserve no more than the rest of the file can deliver (the budget bounds count too).
   const int64_t left = std::max<int64_t>(0, FFileSize - Position());
   const uint64_t deliverable =
       std::min<uint64_t>(count, static_cast<uint64_t>(left) / ValueSize(type));
@@ -326,8 +342,7 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
         AppendHex(*text, chunk, n, first);
         break;
       case ttByte:
-        for (uint32_t i = 0; i < n; ++i, first = false)
-          AppendSeparated(*text, static_cast<unsigned>(chunk[i]), first);
+        AppendByteDecimals(*text, chunk, n, first);
         break;
       case ttShort:
         for (uint32_t i = 0; i < n; i += 2, first = false)
