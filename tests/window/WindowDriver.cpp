@@ -61,6 +61,29 @@ void Send(std::vector<INPUT> inputs) {
 
 }  // namespace
 
+bool WaitReady(HWND window) {
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  RECT last = {};
+  int steady = 0;
+  return WaitFor(
+      [&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        DWORD_PTR ignored;
+        RECT now;
+        if (!GetWindowRect(window, &now) || !GetGUIThreadInfo(thread, &info) ||
+            info.hwndActive != window || !info.hwndFocus ||
+            !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) {
+          steady = 0;
+          return false;
+        }
+        steady = EqualRect(&now, &last) ? steady + 1 : 0;
+        last = now;
+        return steady >= 3;
+      },
+      WaitMilliseconds);
+}
+
 TZorvaneRun::TZorvaneRun(const std::string& exePath, const std::string& arguments) {
   std::wstring commandLine = L"\"" + Utf8ToUtf16(exePath) + L"\"";
   if (!arguments.empty()) commandLine += L" " + Utf8ToUtf16(arguments);
@@ -108,8 +131,12 @@ HWND TZorvaneRun::WaitBox(DWORD milliseconds) {
         return box != nullptr && IsWindowEnabled(box);
       },
       milliseconds);
-  if (box) Sleep(100);  // the box is shown; let it take the focus
+  if (box) WaitReady(box);
   return box;
+}
+
+bool TZorvaneRun::HasBox() const {
+  return Started() && TopLevelOf(FProcess.dwProcessId, L"#32770") != nullptr;
 }
 
 bool TZorvaneRun::NoBoxWithin(DWORD milliseconds) { return WaitBox(milliseconds) == nullptr; }
@@ -216,8 +243,14 @@ bool ClickAt(POINT screen, HWND target, bool doubleClick) {
       5000);
   if (!reached) {
     const HWND under = WindowFromPoint(screen);
-    fprintf(stderr, "click at %ld,%ld meant for a %s lands on a %s \"%s\"\n", screen.x, screen.y,
-            ClassOf(target).c_str(), ClassOf(under).c_str(), TextOf(under).c_str());
+    RECT r = {};
+    GetWindowRect(target, &r);
+    fprintf(stderr,
+            "click at %ld,%ld meant for a %s (%ld,%ld-%ld,%ld, %s, %s) lands on a %s \"%s\"\n",
+            screen.x, screen.y, ClassOf(target).c_str(), r.left, r.top, r.right, r.bottom,
+            IsWindowVisible(target) ? "visible" : "hidden",
+            IsWindowEnabled(target) ? "enabled" : "disabled", ClassOf(under).c_str(),
+            TextOf(under).c_str());
     return false;
   }
   std::vector<INPUT> inputs;
@@ -236,8 +269,8 @@ bool Click(HWND window) {
 }
 
 bool Focus(HWND control) {
-  if (FocusOf(control) == control) return true;
-  return Click(control) && WaitFor([&] { return FocusOf(control) == control; }, 5000);
+  return FocusOf(control) == control ||
+         ClickUntil(control, [&] { return FocusOf(control) == control; });
 }
 
 void PressKey(WORD key, bool alt) {

@@ -34,6 +34,8 @@ class TZorvaneRun {
   HWND MainWindow();
   // The next visible modal box (a "#32770" window) of the program; nullptr when none comes.
   HWND WaitBox(DWORD milliseconds = WaitMilliseconds);
+  // True when a box of the program is showing.
+  bool HasBox() const;
   // True when the program shows no box within the given time.
   bool NoBoxWithin(DWORD milliseconds);
   // Closes the main window (as its close box does) and waits for the program to end.
@@ -45,6 +47,9 @@ class TZorvaneRun {
   HWND FMain = nullptr;
 };
 
+// Waits until the window is active with a focused control, takes messages, and has stopped
+// moving: until a user could see it settled and act on it.
+bool WaitReady(HWND window);
 TBox ReadBox(HWND box);
 std::string TextOf(HWND window);  // the text, asking the window itself (edit boxes too)
 std::string ClassOf(HWND window);
@@ -75,4 +80,25 @@ bool WaitFor(Test test, DWORD milliseconds = WaitMilliseconds) {
     if (GetTickCount64() > end) return false;
     Sleep(30);
   }
+}
+
+// Clicks (or double-clicks) until done() holds, three times at most. Wine now and then loses a
+// click of synthetic input on a window that has just appeared or changed its state; a user
+// would simply click again.
+template <typename Done>
+bool ClickUntil(HWND target, Done done) {
+  for (int i = 0; i < 3; ++i) {
+    if (!Click(target)) return done();
+    if (WaitFor(done, 3000)) return true;
+  }
+  return false;
+}
+
+template <typename Done>
+bool DoubleClickUntil(POINT screen, HWND target, Done done) {
+  for (int i = 0; i < 3; ++i) {
+    if (!ClickAt(screen, target, true)) return done();
+    if (WaitFor(done, 3000)) return true;
+  }
+  return false;
 }

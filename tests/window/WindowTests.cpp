@@ -1,7 +1,11 @@
 // Zorvane.exe end to end, in a real window: started from a folder of its own (so Settings.ini
 // lands beside it) and driven from outside with real clicks and keys.
 #include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h, which it builds on
+#include <commctrl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -75,6 +79,30 @@ RECT LabelRect(int left, int top, const char* text) {
   return RECT{left, top, left + size.cx, top + metrics.tmHeight};
 }
 
+// The folder browser fills its tree and moves to the folder it was given as it appears: wait
+// until the tree's selection (none, when it was given no folder) has settled, as a user would.
+void WaitForTreeSelection(HWND browser) {
+  HWND tree = nullptr;
+  WaitFor([&] { return (tree = FindWindowExW(browser, nullptr, L"SysTreeView32", nullptr)); },
+          5000);
+  LRESULT last = 0;
+  int steady = 0;
+  WaitFor([&] {
+    DWORD_PTR now = 0;
+    SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000, &now);
+    steady = static_cast<LRESULT>(now) == last ? steady + 1 : 0;
+    last = static_cast<LRESULT>(now);
+    return steady >= 10;
+  });
+}
+
+size_t TreeItemCount(HWND browser) {
+  DWORD_PTR count = 0;
+  SendMessageTimeoutW(FindWindowExW(browser, nullptr, L"SysTreeView32", nullptr), TVM_GETCOUNT, 0,
+                      0, SMTO_ABORTIFHUNG, 5000, &count);
+  return count;
+}
+
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,7 +121,10 @@ class Window : public ::testing::Test {
     run = Start();
     const HWND main = run->MainWindow();
     EXPECT_NE(main, nullptr) << "the window did not appear";
-    if (main) BringToFront(main);
+    if (main) {
+      BringToFront(main);
+      WaitReady(main);
+    }
     return main;
   }
 
@@ -263,12 +294,13 @@ std::string Confirmation(const std::string& folder) {
 }
 
 // Types the folder and the text into the window and presses "&Rename" with the mouse.
-void TypeAndRename(HWND main, const std::string& folder, const std::string& text) {
+void TypeAndRename(TZorvaneRun& run, HWND main, const std::string& folder,
+                   const std::string& text) {
   const std::vector<HWND> edits = Edits(main);
   ASSERT_EQ(edits.size(), 2u);
   ASSERT_TRUE(TypeInto(edits[0], folder));
   if (!text.empty()) ASSERT_TRUE(TypeInto(edits[1], text));
-  ASSERT_TRUE(Click(FindChild(main, "Button", "&Rename")));
+  ASSERT_TRUE(ClickUntil(FindChild(main, "Button", "&Rename"), [&] { return run.HasBox(); }));
 }
 
 TEST_F(Window, ARenameTypedIntoTheWindowRenamesAfterOneConfirmation) {
@@ -278,7 +310,7 @@ TEST_F(Window, ARenameTypedIntoTheWindowRenamesAfterOneConfirmation) {
   std::unique_ptr<TZorvaneRun> run;
   const HWND main = StartShown(run);
   ASSERT_NE(main, nullptr);
-  ASSERT_NO_FATAL_FAILURE(TypeAndRename(main, photos.Path(), "Trip"));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRename(*run, main, photos.Path(), "Trip"));
 
   const HWND handle = run->WaitBox();
   ASSERT_NE(handle, nullptr) << "no confirmation";
@@ -287,8 +319,7 @@ TEST_F(Window, ARenameTypedIntoTheWindowRenamesAfterOneConfirmation) {
   EXPECT_EQ(confirm.Text, Confirmation(photos.Path()));
   EXPECT_TRUE(confirm.HasIcon);
   EXPECT_EQ(confirm.Buttons, (std::vector<std::string>{"&Yes", "&No"}));
-  ASSERT_TRUE(Click(FindChild(handle, "Button", "&Yes")));
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(handle); }, 5000));
+  ASSERT_TRUE(ClickUntil(FindChild(handle, "Button", "&Yes"), [&] { return !IsWindow(handle); }));
 
   ExpectMessageBox(NextBox(*run), "2 files renamed.");
   EXPECT_EQ(photos.Names(), (std::vector<std::string>{"2005-06-12 14-33-01 Trip.jpg",
@@ -302,7 +333,7 @@ TEST_F(Window, EscapeTheCloseBoxAndNoAnswerTheConfirmationWithNo) {
   std::unique_ptr<TZorvaneRun> run;
   const HWND main = StartShown(run);
   ASSERT_NE(main, nullptr);
-  ASSERT_NO_FATAL_FAILURE(TypeAndRename(main, photos.Path(), ""));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRename(*run, main, photos.Path(), ""));
   const char* const answers[] = {"Escape", "the close box", "&No"};
   for (const char* answer : answers) {
     SCOPED_TRACE(answer);
@@ -316,7 +347,10 @@ TEST_F(Window, EscapeTheCloseBoxAndNoAnswerTheConfirmationWithNo) {
     BringToFront(handle);
     if (answer == answers[0]) PressKey(VK_ESCAPE);
     if (answer == answers[1]) PostMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (answer == answers[2]) ASSERT_TRUE(Click(FindChild(handle, "Button", "&No")));
+    if (answer == answers[2]) {
+      ASSERT_TRUE(
+          ClickUntil(FindChild(handle, "Button", "&No"), [&] { return !IsWindow(handle); }));
+    }
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(handle); }, 5000));
     EXPECT_TRUE(run->NoBoxWithin(700)) << "nothing more is shown";
     EXPECT_EQ(photos.Names(), std::vector<std::string>{"a.jpg"});
@@ -364,13 +398,14 @@ TEST_F(Window, TitleBarDoubleClicksMaximizeAndRestoreAndOnTheIconClose) {
   const HWND main = StartShown(run);
   ASSERT_NE(main, nullptr);
   const RECT normal = Bounds(main);
-  ASSERT_TRUE(ClickAt(OnTitleBar(main), main, true));
-  ASSERT_TRUE(WaitFor([&] { return IsZoomed(main) != FALSE; }, 5000)) << "not maximized";
+  ASSERT_TRUE(DoubleClickUntil(OnTitleBar(main), main, [&] { return IsZoomed(main) != FALSE; }))
+      << "not maximized";
+  WaitReady(main);
   ExpectBoundsKeys(Settings(), " before maximize", normal);
   const std::string written = SettingsText();
 
-  ASSERT_TRUE(ClickAt(OnTitleBar(main), main, true));
-  ASSERT_TRUE(WaitFor([&] { return !IsZoomed(main); }, 5000)) << "not restored";
+  ASSERT_TRUE(DoubleClickUntil(OnTitleBar(main), main, [&] { return !IsZoomed(main); }))
+      << "not restored";
   EXPECT_EQ(Describe(Bounds(main)), Describe(normal));
   EXPECT_EQ(SettingsText(), written) << "restoring writes nothing";
 
@@ -414,8 +449,7 @@ TEST_F(Window, StartingAgainRestoresBoundsStateAndFolder) {
     const HWND main = StartShown(run);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(IsZoomed(main)) << "opens maximized";
-    ASSERT_TRUE(ClickAt(OnTitleBar(main), main, true));
-    ASSERT_TRUE(WaitFor([&] { return !IsZoomed(main); }, 5000));
+    ASSERT_TRUE(DoubleClickUntil(OnTitleBar(main), main, [&] { return !IsZoomed(main); }));
     EXPECT_EQ(Describe(Bounds(main)), Describe(moved)) << "restored to the bounds before";
   }
 }
@@ -436,42 +470,49 @@ TEST_F(Window, BrowsingFromADeletedFolderForgetsItEvenWhenCancelled) {
   const HWND edit1 = Edits(main).at(0);
   EXPECT_EQ(TextOf(edit1), gone);
 
-  ASSERT_TRUE(Click(FindChild(main, "Button", "...")));
-  HWND browser = run->WaitBox();
-  ASSERT_NE(browser, nullptr) << "no folder browser";
-  EXPECT_NE(FindChild(browser, "Static", "Select a directory"), nullptr);
-  ASSERT_TRUE(Click(FindChild(browser, "Button", "Cancel")));
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(browser); }, 5000));
+  // Each browse is cancelled; the tree's size tells whether it was opened on a folder, which
+  // expands the tree down to it.
+  const auto browseAndCancel = [&](size_t& treeItems) {
+    ASSERT_TRUE(ClickUntil(FindChild(main, "Button", "..."), [&] { return run->HasBox(); }));
+    const HWND browser = run->WaitBox();
+    ASSERT_NE(browser, nullptr) << "no folder browser";
+    EXPECT_NE(FindChild(browser, "Static", "Select a directory"), nullptr);
+    WaitForTreeSelection(browser);
+    treeItems = TreeItemCount(browser);
+    ASSERT_TRUE(
+        ClickUntil(FindChild(browser, "Button", "Cancel"), [&] { return !IsWindow(browser); }));
+  };
+  size_t first = 0, second = 0;
+  ASSERT_NO_FATAL_FAILURE(browseAndCancel(first));
   EXPECT_EQ(TextOf(edit1), gone) << "a cancel leaves the folder box";
 
-  // Were the folder still selected, the browser would now offer it and OK would take it.
+  // Had the browse kept the folder, it would now open on it, since it exists again.
   ASSERT_TRUE(CreateDirectoryW(Utf8ToUtf16(gone).c_str(), nullptr));
-  std::ofstream(FsPath(gone + "\\a.jpg")) << "not empty";
   BringToFront(main);
-  ASSERT_TRUE(Click(FindChild(main, "Button", "...")));
-  browser = run->WaitBox();
-  ASSERT_NE(browser, nullptr) << "no folder browser";
-  ASSERT_TRUE(Click(FindChild(browser, "Button", "OK")));
-  WaitFor([&] { return !IsWindow(browser); }, 2000);
-  if (IsWindow(browser)) ASSERT_TRUE(Click(FindChild(browser, "Button", "Cancel")));
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(browser); }, 5000));
-  EXPECT_NE(TextOf(edit1), gone + "\\");
+  ASSERT_NO_FATAL_FAILURE(browseAndCancel(second));
+  EXPECT_EQ(second, first) << "the second browse opened on a folder";
+  EXPECT_EQ(TextOf(edit1), gone);
 }
 
 TEST_F(Window, BrowsingOffersTheSelectedFolderAndAddsTheBackslash) {
-  TTempDir photos;
-  // Wine's folder browser cannot preselect an empty folder; a folder of photos it can.
-  photos.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
-  std::string folder = photos.Path();
-  folder.pop_back();  // as typed, without its backslash
+  // Wine's folder browser is unreliable in preselecting an empty folder, or one deep in the
+  // profile's temporary folder; a folder of photos at the top of a drive it finds.
+  const std::string folder = "C:\\zorvane-window-test-" + std::to_string(GetCurrentProcessId());
+  std::filesystem::create_directories(FsPath(folder));
+  std::ofstream(FsPath(folder + "\\a.jpg")) << "a photo";
+  struct TRemove {
+    std::string Folder;
+    ~TRemove() { std::filesystem::remove_all(FsPath(Folder)); }
+  } remove{folder};
   WriteSettings("Path=" + folder + "\r\n");
   std::unique_ptr<TZorvaneRun> run;
   const HWND main = StartShown(run);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(Click(FindChild(main, "Button", "...")));
+  ASSERT_TRUE(ClickUntil(FindChild(main, "Button", "..."), [&] { return run->HasBox(); }));
   const HWND browser = run->WaitBox();
   ASSERT_NE(browser, nullptr) << "no folder browser";
-  ASSERT_TRUE(Click(FindChild(browser, "Button", "OK")));
+  WaitForTreeSelection(browser);
+  ASSERT_TRUE(ClickUntil(FindChild(browser, "Button", "OK"), [&] { return !IsWindow(browser); }));
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(browser); }, 5000));
   const HWND edit1 = Edits(main).at(0);
   EXPECT_EQ(TextOf(edit1), folder + "\\");
@@ -487,7 +528,7 @@ TEST_F(Window, AFileHeldOpenForWritingEndsTheRunWithTheErrorBox) {
   std::unique_ptr<TZorvaneRun> run;
   const HWND main = StartShown(run);
   ASSERT_NE(main, nullptr);
-  ASSERT_NO_FATAL_FAILURE(TypeAndRename(main, photos.Path(), ""));
+  ASSERT_NO_FATAL_FAILURE(TypeAndRename(*run, main, photos.Path(), ""));
   const HWND confirm = run->WaitBox();
   ASSERT_NE(confirm, nullptr) << "no confirmation";
   EXPECT_EQ(ReadBox(confirm).Caption, "Confirm");
