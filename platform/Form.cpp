@@ -13,27 +13,10 @@ void TForm::SetBounds(const TBounds& bounds) {
   if (FWindowState == wsNormal) FNormalBounds = bounds;
 }
 
-void TForm::SetWidth(int32_t value) {
+// Each bound is set alone, the others kept as the window has them now.
+void TForm::SetBound(int32_t TBounds::*bound, int32_t value) {
   TBounds b = Bounds();
-  b.Width = value;
-  SetBounds(b);
-}
-
-void TForm::SetHeight(int32_t value) {
-  TBounds b = Bounds();
-  b.Height = value;
-  SetBounds(b);
-}
-
-void TForm::SetLeft(int32_t value) {
-  TBounds b = Bounds();
-  b.Left = value;
-  SetBounds(b);
-}
-
-void TForm::SetTop(int32_t value) {
-  TBounds b = Bounds();
-  b.Top = value;
+  b.*bound = value;
   SetBounds(b);
 }
 

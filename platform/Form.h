@@ -34,10 +34,10 @@ class TForm {
   int32_t Height() const { return Bounds().Height; }
   int32_t Left() const { return Bounds().Left; }
   int32_t Top() const { return Bounds().Top; }
-  void SetWidth(int32_t value);
-  void SetHeight(int32_t value);
-  void SetLeft(int32_t value);
-  void SetTop(int32_t value);
+  void SetWidth(int32_t value) { SetBound(&TBounds::Width, value); }
+  void SetHeight(int32_t value) { SetBound(&TBounds::Height, value); }
+  void SetLeft(int32_t value) { SetBound(&TBounds::Left, value); }
+  void SetTop(int32_t value) { SetBound(&TBounds::Top, value); }
 
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
@@ -48,6 +48,7 @@ class TForm {
  protected:
   TBounds Bounds() const;
   void SetBounds(const TBounds& bounds);
+  void SetBound(int32_t TBounds::*bound, int32_t value);
 
  private:
   TWindowPeer* FPeer = nullptr;
