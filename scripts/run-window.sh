@@ -6,6 +6,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZORVANE_BUILD:-$root/build/win64}"  # the Windows build folder, shared with scripts/test.sh
 
+"$root/scripts/install-deps.sh" cmake make googletest g++-mingw-w64-x86-64 wine wine64 ||
+  { echo "could not install the build tools" >&2; exit 1; }
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target Zorvane -j2
+
+exe="$build/app/win32/Zorvane.exe"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: Zorvane is a window and needs one to show." >&2
   echo "Run this from a desktop session, or headless as: xvfb-run -a $0" >&2
@@ -13,13 +20,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-"$root/scripts/install-deps.sh" cmake make g++-mingw-w64-x86-64 wine wine64 ||
-  { echo "could not install the build tools" >&2; exit 1; }
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target Zorvane -j2
-
-exe="$build/app/win32/Zorvane.exe"
 echo "Starting $exe (Settings.ini is kept beside it)"
 # The user's own Wine prefix unless WINEPREFIX names another; the first start sets it up.
 loader=/usr/lib/wine/wine64
