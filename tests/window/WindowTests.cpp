@@ -547,4 +547,47 @@ TEST_F(Window, AFileHeldOpenForWritingEndsTheRunWithTheErrorBox) {
   EXPECT_EQ(photos.Names(), std::vector<std::string>{"a.jpg"});
 }
 
+TEST(Executable, CarriesItsVersionIconAndManifest) {
+  const std::wstring exe = Utf8ToUtf16(BuiltExe());
+  DWORD ignored = 0;
+  std::vector<char> version(GetFileVersionInfoSizeW(exe.c_str(), &ignored));
+  ASSERT_FALSE(version.empty()) << "no version resource";
+  ASSERT_TRUE(
+      GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+  const auto value = [&](const wchar_t* name) {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(version.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
+      return std::string();
+    return Utf16ToUtf8(std::wstring(text, length ? length - 1 : 0));
+  };
+  EXPECT_EQ(value(L"ProductName"), "Zorvane");
+  EXPECT_EQ(value(L"ProductVersion"), "1.02");
+
+  const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  // The icon group MAINICON: 16 x 16 and 32 x 32, 16 colours each.
+  const HRSRC group = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+  ASSERT_NE(group, nullptr) << "no MAINICON";
+  const auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+  const int count = dir[4] | dir[5] << 8;
+  std::vector<std::string> images;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = dir + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, ...
+    images.push_back(std::to_string(entry[0]) + "x" + std::to_string(entry[1]) + " " +
+                     std::to_string(entry[2]) + " colours");
+  }
+  EXPECT_EQ(images, (std::vector<std::string>{"32x32 16 colours", "16x16 16 colours"}));
+  // The manifest asks for the common controls of version 6 and declares DPI awareness.
+  const HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(manifest, nullptr) << "no manifest";
+  const std::string xml(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                        SizeofResource(module, manifest));
+  EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<dpiAware>true</dpiAware>"), std::string::npos);
+  FreeLibrary(module);
+}
+
 }  // namespace
