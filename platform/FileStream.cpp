@@ -9,7 +9,10 @@ int64_t TFileStream::Seek(int64_t offset) {
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
-  const bool inBlock = FPosition >= FBlockStart && FPosition + count <= FBlockStart + FBlockLength;
+  // A block shorter than its size ends at the end of the file: nothing past it to read.
+  const bool inBlock =
+      FBlock && FPosition >= FBlockStart &&
+      (FPosition + count <= FBlockStart + FBlockLength || FBlockLength < BlockSize);
   if (!inBlock) {
     if (count > BlockSize) {
       const int32_t got = ReadAt(FPosition, buffer, count);
