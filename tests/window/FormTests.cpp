@@ -2,6 +2,7 @@
 // asks of the system, shows the user and writes to the settings file beside the executable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
