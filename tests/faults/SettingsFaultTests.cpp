@@ -12,28 +12,9 @@
 #include "app/Settings.h"
 #include "tests/faults/FolderState.h"
 #include "tests/settings/SettingsFiles.h"
+#include "tests/support/QuietServices.h"
 
 namespace {
-
-class TNoServices final : public TAppServices {
- public:
-  void SetTitle(const std::string&) override {}
-  void SetCaption(const std::string&) override {}
-  void AppendSystemMenuSeparator(uint32_t) override {}
-  void AppendSystemMenuItem(uint32_t, const std::string&) override {}
-  TDialogs& Dialogs() override { return FDialogs; }
-  void ShowInformation(const std::string&) override { ADD_FAILURE() << "a dialog was shown"; }
-  bool BrowseForFolder(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-  std::vector<std::string> Arguments() override { return {}; }
-  bool FileLocalTime(const std::string&, TLocalTime&) override { return false; }
-  std::string FormatShortDate(const TLocalTime&) override { return std::string(); }
-  std::string FormatLongTime(const TLocalTime&) override { return std::string(); }
-
- private:
-  TRecordingDialogs FDialogs;
-};
 
 class TTestForm final : public TApp {
  public:

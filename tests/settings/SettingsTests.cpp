@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
 #include "tests/settings/SettingsFiles.h"
+#include "tests/support/QuietServices.h"
 
 // Bounds compare and print whole in the checks below.
 bool operator==(const TBounds& a, const TBounds& b) {
@@ -28,34 +29,8 @@ namespace {
 // The form's bounds before any settings are applied, as the form's description places it.
 constexpr TBounds Designed{684, 370, 391, 144};
 
-// The settings routines use only the form's bounds, state and folder box; nothing here asks the
-// services for anything.
-class TNoDialogs : public TDialogs {
- public:
-  void ShowMessage(const std::string&) override { ADD_FAILURE() << "a message was shown"; }
-  bool Confirm(const std::string&) override { return false; }
-};
-
-class TNoServices : public TAppServices {
- public:
-  void SetTitle(const std::string&) override {}
-  void SetCaption(const std::string&) override {}
-  void AppendSystemMenuSeparator(uint32_t) override {}
-  void AppendSystemMenuItem(uint32_t, const std::string&) override {}
-  TDialogs& Dialogs() override { return FDialogs; }
-  void ShowInformation(const std::string&) override { ADD_FAILURE() << "a dialog was shown"; }
-  bool BrowseForFolder(const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
-  std::vector<std::string> Arguments() override { return {}; }
-  bool FileLocalTime(const std::string&, TLocalTime&) override { return false; }
-  std::string FormatShortDate(const TLocalTime&) override { return std::string(); }
-  std::string FormatLongTime(const TLocalTime&) override { return std::string(); }
-
- private:
-  TNoDialogs FDialogs;
-};
-
+// The settings routines use only the form's bounds, state and folder box: a form placed as
+// designed, whose bounds the tests read and set, with services that do nothing.
 class TTestForm : public TApp {
  public:
   explicit TTestForm(TAppServices& services) : TApp(services) { Place(Designed); }

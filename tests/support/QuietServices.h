@@ -1,0 +1,39 @@
+// Application services that do nothing, for tests that drive the settings routines through a
+// headless form: those routines report nothing, so any dialog shown is a test failure.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Main.h"
+
+class TNoDialogs final : public TDialogs {
+ public:
+  void ShowMessage(const std::string&) override { ADD_FAILURE() << "a message was shown"; }
+  bool Confirm(const std::string&) override {
+    ADD_FAILURE() << "a confirmation was asked";
+    return false;
+  }
+};
+
+class TNoServices final : public TAppServices {
+ public:
+  void SetTitle(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  void AppendSystemMenuSeparator(uint32_t) override {}
+  void AppendSystemMenuItem(uint32_t, const std::string&) override {}
+  TDialogs& Dialogs() override { return FDialogs; }
+  void ShowInformation(const std::string&) override { ADD_FAILURE() << "a dialog was shown"; }
+  bool BrowseForFolder(const std::string&, const std::string&, std::string&) override {
+    return false;
+  }
+  std::vector<std::string> Arguments() override { return {}; }
+  bool FileLocalTime(const std::string&, TLocalTime&) override { return false; }
+  std::string FormatShortDate(const TLocalTime&) override { return std::string(); }
+  std::string FormatLongTime(const TLocalTime&) override { return std::string(); }
+
+ private:
+  TNoDialogs FDialogs;
+};
