@@ -202,7 +202,6 @@ bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TStringList& list) {
 bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink) {
   FOnPath.clear();
   FPathStack.clear();
-  FFileSize = FileSize();
   FWorkLeft = WorkBudget;
   return WalkChain(offset, kind, sink, 0);
 }
@@ -323,7 +322,7 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
     return;
   }
   // Reserve no more than the rest of the file can deliver (the budget bounds count too).
-  const int64_t left = std::max<int64_t>(0, FFileSize - Position());
+  const int64_t left = std::max<int64_t>(0, FileSize() - Position());
   const uint64_t deliverable =
       std::min<uint64_t>(count, static_cast<uint64_t>(left) / ValueSize(type));
   text->reserve(text->size() + static_cast<size_t>(deliverable * MaxValueChars(type)));

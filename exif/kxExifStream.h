@@ -79,7 +79,6 @@ class TkxExifStream final : public TkxFileStream {
   // File positions of the directories on the current path of nested and chained walks.
   std::unordered_set<uint32_t> FOnPath;
   std::vector<uint32_t> FPathStack;
-  int64_t FFileSize = 0;
   // Bytes the walk may still read, so that a directory reached again and again by distinct
   // pointers cannot make the walk grow without end.
   int64_t FWorkLeft = 0;

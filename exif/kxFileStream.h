@@ -53,7 +53,7 @@ class TkxFileStream {
   int32_t BufferLength() const { return FBufferLength; }
   bool MotorolaOrder() const { return FMotorolaOrder; }
   void SetMotorolaOrder(bool motorola) { FMotorolaOrder = motorola; }
-  // The file's size now; an upper bound for what any read can still deliver.
+  // The file's size when it was opened; an upper bound for what any read can deliver.
   int64_t FileSize() const { return FStream->Size(); }
 
   static constexpr int32_t BufferSize = 1024;
