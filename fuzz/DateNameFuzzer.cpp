@@ -22,13 +22,10 @@ class TSilentDialogs final : public TDialogs {
 
 // Lists the real folder, records every rename asked for and performs none, so the folder holds
 // the same one photo for every input.
-class TRecordingFileServices final : public TFileServices {
+class TRecordingFileServices final : public TFileServicesWrapper {
  public:
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
-    SystemFileServices().FindFiles(pattern, attr, onEntry);
-  }
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+  TRecordingFileServices() : TFileServicesWrapper(SystemFileServices()) {}
+  bool RenameFile(const std::string& oldPath, const std::string& newPath, std::string*) override {
     Asked.emplace_back(oldPath, newPath);
     return false;
   }

@@ -13,7 +13,7 @@ void TFaultyFileServices::FindFiles(const std::string& pattern, uint32_t attr,
     bool broken = false;
     // The wrapped search runs to its end; entries past the limit are swallowed, as if the
     // search had reported an error there. It closes its search either way.
-    FInner.FindFiles(pattern, attr, [&](const TSearchRec& entry) {
+    Target().FindFiles(pattern, attr, [&](const TSearchRec& entry) {
       if (broken) return;
       if (FListingLimit > 0 && delivered == FListingLimit) {
         broken = true;
@@ -30,7 +30,8 @@ void TFaultyFileServices::FindFiles(const std::string& pattern, uint32_t attr,
   }
 }
 
-bool TFaultyFileServices::RenameFile(const std::string& oldPath, const std::string& newPath) {
+bool TFaultyFileServices::RenameFile(const std::string& oldPath, const std::string& newPath,
+                                     std::string* why) {
   FAsked.emplace_back(oldPath, newPath);
   const int n = static_cast<int>(FAsked.size());
   for (const auto& [at, hook] : FRenameHooks) {
@@ -41,9 +42,10 @@ bool TFaultyFileServices::RenameFile(const std::string& oldPath, const std::stri
   }
   if (n == FRefuseAt) {
     ++FFaults;
+    if (why != nullptr) *why = "Permission denied (injected)";
     return false;
   }
-  if (!FInner.RenameFile(oldPath, newPath)) return false;
+  if (!Target().RenameFile(oldPath, newPath, why)) return false;
   ++FRenamesDone;
   return true;
 }

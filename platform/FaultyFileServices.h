@@ -10,13 +10,13 @@
 
 #include "platform/FileSystem.h"
 
-class TFaultyFileServices final : public TFileServices {
+class TFaultyFileServices final : public TFileServicesWrapper {
  public:
   // Runs just before a rename reaches the wrapped services: oldPath and newPath are the
   // rename's paths. It may change the folder (create the target, move the folder away).
   using TRenameHook = std::function<void(const std::string& oldPath, const std::string& newPath)>;
 
-  explicit TFaultyFileServices(TFileServices& inner) : FInner(inner) {}
+  explicit TFaultyFileServices(TFileServices& inner) : TFileServicesWrapper(inner) {}
 
   // The n-th rename (counting from 1) is refused and never reaches the wrapped services.
   void RefuseRenameAt(int n) { FRefuseAt = n; }
@@ -30,7 +30,8 @@ class TFaultyFileServices final : public TFileServices {
 
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override;
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override;
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override;
 
   // Every rename asked for, in order, as {oldPath, newPath}, refused ones included.
   const std::vector<std::pair<std::string, std::string>>& RenamesAsked() const { return FAsked; }
@@ -40,7 +41,6 @@ class TFaultyFileServices final : public TFileServices {
   int FaultsInjected() const { return FFaults; }
 
  private:
-  TFileServices& FInner;
   int FRefuseAt = 0;
   std::vector<std::pair<int, TRenameHook>> FRenameHooks;
   int FListingLimit = -1;

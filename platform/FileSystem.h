@@ -41,8 +41,35 @@ class TFileServices {
   virtual void FindFiles(const std::string& pattern, uint32_t attr,
                          const std::function<void(const TSearchRec&)>& onEntry) = 0;
 
-  // Renames oldPath to newPath; fails, and replaces nothing, when newPath exists.
-  virtual bool RenameFile(const std::string& oldPath, const std::string& newPath) = 0;
+  // Renames oldPath to newPath; fails, and replaces nothing, when newPath exists. On a failure
+  // the system's reason (e.g. "File exists") is stored in *why, when why is not null.
+  virtual bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                          std::string* why) = 0;
+
+  // True when path names an existing entry of any kind: file, folder or link.
+  virtual bool EntryExists(const std::string& path) = 0;
+};
+
+// Forwards every call to another service. Substitute services (logging, dry runs, injected
+// faults) derive from it and override only what they change.
+class TFileServicesWrapper : public TFileServices {
+ public:
+  explicit TFileServicesWrapper(TFileServices& target) : FTarget(target) {}
+
+  void FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry) override {
+    FTarget.FindFiles(pattern, attr, onEntry);
+  }
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override {
+    return FTarget.RenameFile(oldPath, newPath, why);
+  }
+  bool EntryExists(const std::string& path) override { return FTarget.EntryExists(path); }
+
+  TFileServices& Target() const { return FTarget; }
+
+ private:
+  TFileServices& FTarget;
 };
 
 // The operating system's file services.
@@ -54,5 +81,5 @@ std::string ExecutablePath();
 // True when path names an existing folder.
 bool DirectoryExists(const std::string& path);
 
-// True when path names an existing entry of any kind.
-bool FileExists(const std::string& path);
+// True when path names an existing entry of any kind: file, folder or link.
+bool EntryExists(const std::string& path);

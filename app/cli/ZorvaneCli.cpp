@@ -61,36 +61,37 @@ class TConsoleDialogs final : public TDialogs {
   bool FAnswerYes;
 };
 
-// Prints every rename that succeeds as "old -> new": a record to keep, and to undo from.
-class TLoggingFileServices final : public TFileServices {
+// Prints every rename that succeeds as "old -> new": a record to keep, and to undo from. A
+// rename that fails is named on standard error with the system's reason.
+class TLoggingFileServices final : public TFileServicesWrapper {
  public:
-  explicit TLoggingFileServices(TFileServices& inner) : FInner(inner) {}
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
-    FInner.FindFiles(pattern, attr, onEntry);
-  }
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
-    if (!FInner.RenameFile(oldPath, newPath)) return false;
+  using TFileServicesWrapper::TFileServicesWrapper;
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override {
+    std::string reason;
+    if (!Target().RenameFile(oldPath, newPath, &reason)) {
+      std::cout << std::flush;
+      std::cerr << BaseName(oldPath) << " -> " << BaseName(newPath) << ": " << reason << '\n';
+      if (why != nullptr) *why = reason;
+      return false;
+    }
     std::cout << BaseName(oldPath) << " -> " << BaseName(newPath) << '\n' << std::flush;
     return true;
   }
-
- private:
-  TFileServices& FInner;
 };
 
 // Renames nothing, but fails exactly where the real rename would: on a name that exists in the
 // folder, or that an earlier file of the run has taken.
-class TDryRunFileServices final : public TFileServices {
+class TDryRunFileServices final : public TFileServicesWrapper {
  public:
-  explicit TDryRunFileServices(TFileServices& real) : FReal(real) {}
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
-    FReal.FindFiles(pattern, attr, onEntry);
-  }
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+  using TFileServicesWrapper::TFileServicesWrapper;
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override {
     const std::string to = Key(newPath);
-    if (FTaken.count(to) || (!FVacated.count(to) && FileExists(newPath))) return false;
+    if (FTaken.count(to) || (!FVacated.count(to) && Target().EntryExists(newPath))) {
+      if (why != nullptr) *why = "a file of the new name exists";
+      return false;
+    }
     const std::string from = Key(oldPath);
     FTaken.erase(from);
     FVacated.insert(from);
@@ -110,7 +111,6 @@ class TDryRunFileServices final : public TFileServices {
     return path;
   }
 
-  TFileServices& FReal;
   std::set<std::string> FTaken;
   std::set<std::string> FVacated;
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/Wildcard.h"
+#include "platform/posix/ErrorText.h"
 
 namespace {
 
@@ -49,17 +50,29 @@ class PosixFileServices final : public TFileServices {
     }
   }
 
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override {
+    const int error = RenameWithoutReplacing(oldPath, newPath);
+    if (error != 0 && why != nullptr) *why = ErrorText(error);
+    return error == 0;
+  }
+
+  bool EntryExists(const std::string& path) override { return ::EntryExists(path); }
+
+ private:
+  // 0, or the errno value of the failure.
+  static int RenameWithoutReplacing(const std::string& oldPath, const std::string& newPath) {
     if (renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0)
-      return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+      return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     // A file system without RENAME_NOREPLACE: link refuses an existing name just as well.
-    if (link(oldPath.c_str(), newPath.c_str()) != 0) return false;
+    if (link(oldPath.c_str(), newPath.c_str()) != 0) return errno;
     if (unlink(oldPath.c_str()) != 0) {
+      const int error = errno;
       unlink(newPath.c_str());
-      return false;
+      return error;
     }
-    return true;
+    return 0;
   }
 };
 
@@ -83,7 +96,7 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileExists(const std::string& path) {
+bool EntryExists(const std::string& path) {
   struct stat st;
   return !path.empty() && lstat(path.c_str(), &st) == 0;
 }

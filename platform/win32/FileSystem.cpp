@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/Wildcard.h"
+#include "platform/win32/ErrorText.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -34,10 +35,15 @@ class Win32FileServices final : public TFileServices {
     } while (FindNextFileW(search.Get(), &data));
   }
 
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override {
     // Without MOVEFILE_REPLACE_EXISTING, MoveFileW refuses a new name that exists.
-    return MoveFileW(Utf8ToUtf16(oldPath).c_str(), Utf8ToUtf16(newPath).c_str()) != 0;
+    if (MoveFileW(Utf8ToUtf16(oldPath).c_str(), Utf8ToUtf16(newPath).c_str()) != 0) return true;
+    if (why != nullptr) *why = ErrorText(GetLastError());
+    return false;
   }
+
+  bool EntryExists(const std::string& path) override { return ::EntryExists(path); }
 };
 
 }  // namespace
@@ -66,6 +72,6 @@ bool DirectoryExists(const std::string& path) {
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool FileExists(const std::string& path) {
+bool EntryExists(const std::string& path) {
   return !path.empty() && GetFileAttributesW(Utf8ToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -28,19 +28,16 @@ class TScriptedDialogs final : public TDialogs {
 };
 
 // The system's services with the listing sorted by name, so "the third file" is well defined.
-class TSortedListing final : public TFileServices {
+class TSortedListing final : public TFileServicesWrapper {
  public:
+  TSortedListing() : TFileServicesWrapper(SystemFileServices()) {}
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
     std::vector<TSearchRec> entries;
-    SystemFileServices().FindFiles(pattern, attr,
-                                   [&](const TSearchRec& e) { entries.push_back(e); });
+    Target().FindFiles(pattern, attr, [&](const TSearchRec& e) { entries.push_back(e); });
     std::sort(entries.begin(), entries.end(),
               [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
     for (const TSearchRec& e : entries) onEntry(e);
-  }
-  bool RenameFile(const std::string& oldPath, const std::string& newPath) override {
-    return SystemFileServices().RenameFile(oldPath, newPath);
   }
 };
 
@@ -223,15 +220,15 @@ TEST(RenameRun, DirectoriesAndOtherExtensionsAreNeverListed) {
   EXPECT_EQ(list[0], "b.jpg");
 
   // Windows matches "*.jpg" against short names too; such a long name must not be renamed.
-  class TShortNameMatches final : public TFileServices {
+  class TShortNameMatches final : public TFileServicesWrapper {
    public:
+    TShortNameMatches() : TFileServicesWrapper(SystemFileServices()) {}
     void FindFiles(const std::string&, uint32_t,
                    const std::function<void(const TSearchRec&)>& onEntry) override {
       onEntry({"a.jpgx", faArchive});
       onEntry({"B.JpG", faArchive});
       onEntry({"dir.jpg", faDirectory | faArchive});
     }
-    bool RenameFile(const std::string&, const std::string&) override { return false; }
   } shortNames;
   TStringList matched;
   ListFiles("x", "*.jpg", matched, shortNames);

@@ -1,0 +1,6 @@
+// The system's text for an errno value, as the POSIX backend reports its failures.
+#pragma once
+
+#include <string>
+
+std::string ErrorText(int code);
