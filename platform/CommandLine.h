@@ -1,5 +1,5 @@
 // The program's command line, split as Windows splits it (blanks separate arguments, double
-// quotes group them), and console text in UTF-8.
+// quotes group them).
 #pragma once
 
 #include <string>
@@ -7,6 +7,3 @@
 
 // The arguments after the program's own path, as UTF-8.
 std::vector<std::string> CommandLineArguments();
-
-// Makes the console show UTF-8 output as text (Windows); nothing to do elsewhere.
-void UseUtf8Console();

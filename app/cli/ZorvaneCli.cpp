@@ -1,13 +1,12 @@
 // zorvane-cli: the reader and the rename run on the console. "tags" prints what the reader
 // finds in photos; "rename" runs the same command as the window's "&Rename" button.
-#include <cstdio>
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "exif/kxExifStream.h"
 #include "platform/CommandLine.h"
+#include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "rename/RenameRun.h"
@@ -25,6 +24,9 @@ const char* const Usage =
     "         renames FOLDER's *.jpg files to \"YYYY-MM-DD HH-MM-SS[ TEXT].jpg\" after their\n"
     "         EXIF date; --yes answers the confirmation, --dry-run renames nothing\n";
 
+void Out(std::string_view text) { ConsoleWrite(TConsoleStream::Out, text); }
+void Err(std::string_view text) { ConsoleWrite(TConsoleStream::Err, text); }
+
 std::string MessageLines(std::string text) {
   for (char& c : text) {
     if (c == '\r') c = '\n';
@@ -41,16 +43,14 @@ class TConsoleDialogs final : public TDialogs {
  public:
   explicit TConsoleDialogs(bool answerYes) : FAnswerYes(answerYes) {}
 
-  void ShowMessage(const std::string& text) override {
-    std::cout << MessageLines(text) << '\n' << std::flush;
-  }
+  void ShowMessage(const std::string& text) override { Out(MessageLines(text) + '\n'); }
 
   bool Confirm(const std::string& text) override {
-    std::cout << MessageLines(text) << (FAnswerYes ? " [y/N] yes\n" : " [y/N] ") << std::flush;
+    Out(MessageLines(text) + (FAnswerYes ? " [y/N] yes\n" : " [y/N] "));
     if (FAnswerYes) return true;
     std::string answer;
-    if (!std::getline(std::cin, answer)) {
-      std::cout << '\n';
+    if (!ConsoleReadLine(answer)) {
+      Out("\n");
       return false;  // end of input is no answer, so No
     }
     while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\r')) answer.pop_back();
@@ -70,12 +70,11 @@ class TLoggingFileServices final : public TFileServicesWrapper {
                   std::string* why) override {
     std::string reason;
     if (!Target().RenameFile(oldPath, newPath, &reason)) {
-      std::cout << std::flush;
-      std::cerr << BaseName(oldPath) << " -> " << BaseName(newPath) << ": " << reason << '\n';
+      Err(BaseName(oldPath) + " -> " + BaseName(newPath) + ": " + reason + '\n');
       if (why != nullptr) *why = reason;
       return false;
     }
-    std::cout << BaseName(oldPath) << " -> " << BaseName(newPath) << '\n' << std::flush;
+    Out(BaseName(oldPath) + " -> " + BaseName(newPath) + '\n');
     return true;
   }
 };
@@ -117,7 +116,7 @@ class TDryRunFileServices final : public TFileServicesWrapper {
 
 int Tags(const std::vector<std::string>& files) {
   if (files.empty()) {
-    std::cerr << Usage;
+    Err(Usage);
     return ExitUsage;
   }
   bool allTrue = true;
@@ -137,7 +136,7 @@ int Tags(const std::vector<std::string>& files) {
       out += list[i];
       out += '\n';
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    Out(out);
   }
   return allTrue ? ExitOk : ExitFailed;
 }
@@ -150,13 +149,14 @@ int Rename(const std::vector<std::string>& args) {
       yes = true;
     else if (arg == "--dry-run")
       dryRun = true;
-    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-' && operands.empty())
-      return std::cerr << "unknown option " << arg << '\n' << Usage, ExitUsage;
-    else
+    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-' && operands.empty()) {
+      Err("unknown option " + arg + '\n' + Usage);
+      return ExitUsage;
+    } else
       operands.push_back(arg);
   }
   if (operands.empty() || operands.size() > 2) {
-    std::cerr << Usage;
+    Err(Usage);
     return ExitUsage;
   }
   const std::string folder = operands[0];
@@ -166,14 +166,13 @@ int Rename(const std::vector<std::string>& args) {
   TDryRunFileServices simulated(SystemFileServices());
   TFileServices& target = dryRun ? static_cast<TFileServices&>(simulated) : SystemFileServices();
   TLoggingFileServices logged(target);
-  if (dryRun) std::cout << "Dry run: nothing is renamed.\n";
+  if (dryRun) Out("Dry run: nothing is renamed.\n");
   std::string selectedFolder;
   try {
     const TRenameOutcome outcome = RenameFolder(folder, text, selectedFolder, dialogs, logged);
     return outcome == TRenameOutcome::Completed ? ExitOk : ExitFailed;
   } catch (const std::exception& e) {
-    std::cout << std::flush;
-    std::cerr << ErrorBoxText(e.what()) << '\n';
+    Err(ErrorBoxText(e.what()) + '\n');
     return ExitFailed;
   }
 }
@@ -181,16 +180,15 @@ int Rename(const std::vector<std::string>& args) {
 }  // namespace
 
 int main() {
-  UseUtf8Console();
   std::vector<std::string> args = CommandLineArguments();
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    (args.empty() ? std::cerr : std::cout) << Usage;
+    ConsoleWrite(args.empty() ? TConsoleStream::Err : TConsoleStream::Out, Usage);
     return args.empty() ? ExitUsage : ExitOk;
   }
   const std::string verb = args[0];
   args.erase(args.begin());
   if (verb == "tags") return Tags(args);
   if (verb == "rename") return Rename(args);
-  std::cerr << "unknown command " << verb << '\n' << Usage;
+  Err("unknown command " + verb + '\n' + Usage);
   return ExitUsage;
 }

@@ -18,5 +18,3 @@ std::vector<std::string> CommandLineArguments() {
   if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
-
-void UseUtf8Console() {}

@@ -15,5 +15,3 @@ std::vector<std::string> CommandLineArguments() {
   LocalFree(argv);
   return arguments;
 }
-
-void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }

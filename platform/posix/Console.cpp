@@ -1,0 +1,46 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/ConsoleSystem.h"
+
+namespace {
+
+int Descriptor(TConsoleStream stream) {
+  return stream == TConsoleStream::Out ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+}  // namespace
+
+namespace ConsoleSystem {
+
+bool IsTerminal(TConsoleStream stream) { return isatty(Descriptor(stream)) == 1; }
+
+void WriteTerminal(TConsoleStream stream, std::string_view text) { WriteBytes(stream, text); }
+
+void WriteBytes(TConsoleStream stream, std::string_view bytes) {
+  const int fd = Descriptor(stream);
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed pipe: nobody reads what is left
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool ReadLine(std::string& line) {
+  line.clear();
+  for (;;) {
+    char c;
+    const ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !line.empty();
+    if (c == '\n') break;
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace ConsoleSystem

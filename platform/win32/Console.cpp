@@ -1,0 +1,72 @@
+#include <windows.h>
+
+#include "platform/ConsoleSystem.h"
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+HANDLE StreamHandle(TConsoleStream stream) {
+  return GetStdHandle(stream == TConsoleStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+}  // namespace
+
+namespace ConsoleSystem {
+
+bool IsTerminal(TConsoleStream stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(StreamHandle(stream), &mode) != 0;
+}
+
+void WriteTerminal(TConsoleStream stream, std::string_view text) {
+  // UTF-16 to the console itself, so every name shows right whatever its code page.
+  const std::wstring wide = Utf8ToUtf16(std::string(text));
+  DWORD written = 0;
+  WriteConsoleW(StreamHandle(stream), wide.data(), static_cast<DWORD>(wide.size()), &written,
+                nullptr);
+}
+
+void WriteBytes(TConsoleStream stream, std::string_view bytes) {
+  const HANDLE handle = StreamHandle(stream);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0)
+      return;
+    bytes.remove_prefix(written);
+  }
+}
+
+bool ReadLine(std::string& line) {
+  line.clear();
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(input, &mode)) {
+    // Typed at a console: read UTF-16, so an answer in any code page arrives as typed.
+    std::wstring wide;
+    for (;;) {
+      wchar_t c;
+      DWORD read = 0;
+      if (!ReadConsoleW(input, &c, 1, &read, nullptr) || read == 0) {
+        if (wide.empty()) return false;
+        break;
+      }
+      if (c == L'\n') break;
+      wide += c;
+    }
+    if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
+    line = Utf16ToUtf8(wide);
+    return true;
+  }
+  for (;;) {
+    char c;
+    DWORD read = 0;
+    if (!ReadFile(input, &c, 1, &read, nullptr) || read == 0) return !line.empty();
+    if (c == '\n') break;
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace ConsoleSystem
