@@ -4,6 +4,7 @@
 
 #include "platform/FileReplace.h"
 #include "platform/StringList.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& ide
                               int32_t def) const {
   std::string text = ReadString(section, ident, std::string());
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    text = "$" + text.substr(2);
+    text.replace(0, 2, "$");  // in place: "$" + substr trips a false -Wrestrict in GCC 12
   int32_t result;
   return StrToInt32(text, result) ? result : def;
 }

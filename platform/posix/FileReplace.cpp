@@ -6,27 +6,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <utility>
+
+#include "platform/FileReplaceSystem.h"
+#include "platform/posix/ErrorText.h"
 
 namespace {
 
-std::function<bool(TReplaceStep)>& FaultHook() {
-  static std::function<bool(TReplaceStep)> hook;
-  return hook;
-}
-
-bool StepAllowed(TReplaceStep step) { return !FaultHook() || FaultHook()(step); }
-
-// Writes all of data, going on after short writes and interrupted calls.
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+// Stores the text of code in *why and gives false, for a failing call's return.
+bool Fail(int code, std::string* why) {
+  if (why != nullptr) *why = ErrorText(code);
+  return false;
 }
 
 // The folder part of path, for flushing the rename to the disk.
@@ -34,16 +23,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Creates a new, empty temporary file beside path; -1 when none can be created.
-int CreateTempBeside(const std::string& path, std::string& tempPath) {
-  for (int n = 0; n < 100; ++n) {
-    tempPath = path + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp";
-    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -69,35 +48,65 @@ TReadResult ReadWholeFile(const std::string& path, std::string& content) {
   return ok ? TReadResult::Read : TReadResult::Failed;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+namespace FileReplaceSystem {
+
+bool CheckTarget(const std::string& path, TTarget& target, std::string* why) {
+  struct stat old;
+  target.Exists = stat(path.c_str(), &old) == 0;
+  if (!target.Exists) return true;
+  target.Kept = old.st_mode & 07777;
+  if (S_ISDIR(old.st_mode)) return Fail(EISDIR, why);
   // A rename needs only the folder's write access, so the target's own is checked here: a file
   // without its owner's write bit counts as read-only, whoever runs the program.
-  struct stat old;
-  const bool exists = stat(path.c_str(), &old) == 0;
-  if (exists &&
-      (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0))
-    return false;
+  if (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0) return Fail(EACCES, why);
+  if (access(path.c_str(), W_OK) != 0) return Fail(errno, why);
+  return true;
+}
 
-  if (!StepAllowed(TReplaceStep::CreateTemp)) return false;
-  std::string tempPath;
-  int fd = CreateTempBeside(path, tempPath);
-  if (fd < 0) return false;
-  if (exists) fchmod(fd, old.st_mode & 07777);
+TTempFile::~TTempFile() { Close(nullptr); }
 
-  const bool writeAllowed = StepAllowed(TReplaceStep::WriteTemp);
-  const size_t size = writeAllowed ? content.size() : content.size() / 2;
-  bool ok = WriteAll(fd, content.data(), size) && writeAllowed;
-  ok = ok && StepAllowed(TReplaceStep::FlushTemp) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && StepAllowed(TReplaceStep::RenameOverTarget) &&
-       rename(tempPath.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(tempPath.c_str());
-    return false;
+bool TTempFile::Create(const std::string& path, const TTarget& target, std::string* why) {
+  for (int n = 0; n < 100; ++n) {
+    FPath = path + "." + std::to_string(getpid()) + "." + std::to_string(n) + ".tmp";
+    const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      FHandle = fd;
+      if (target.Exists) fchmod(fd, static_cast<mode_t>(target.Kept));
+      return true;
+    }
+    if (errno != EEXIST) break;
   }
+  return Fail(errno, why);
+}
+
+bool TTempFile::WriteAll(const char* data, size_t size, std::string* why) {
+  while (size > 0) {
+    const ssize_t written = write(static_cast<int>(FHandle), data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return Fail(errno, why);
+    if (written == 0) return Fail(ENOSPC, why);
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool TTempFile::Flush(std::string* why) {
+  return fsync(static_cast<int>(FHandle)) == 0 || Fail(errno, why);
+}
+
+bool TTempFile::Close(std::string* why) {
+  if (FHandle < 0) return true;
+  const int fd = static_cast<int>(FHandle);
+  FHandle = -1;
+  return close(fd) == 0 || Fail(errno, why);
+}
+
+bool RenameOver(const std::string& from, const std::string& to, std::string* why) {
+  if (rename(from.c_str(), to.c_str()) != 0) return Fail(errno, why);
   // The rename is durable once the folder's entry is on the disk; failing that is no failure
   // of the replace, which has happened.
-  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     close(folder);
@@ -105,6 +114,6 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
   return true;
 }
 
-void SetReplaceFaultHook(std::function<bool(TReplaceStep)> hook) { FaultHook() = std::move(hook); }
+void Remove(const std::string& path) { unlink(path.c_str()); }
 
-std::string LegacyTextToUtf8(const std::string& text) { return text; }
+}  // namespace FileReplaceSystem

@@ -2,78 +2,28 @@
 
 #include <windows.h>
 
-#include <utility>
-
+#include "platform/FileReplaceSystem.h"
+#include "platform/win32/ErrorText.h"
+#include "platform/win32/Scoped.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
 
-std::function<bool(TReplaceStep)>& FaultHook() {
-  static std::function<bool(TReplaceStep)> hook;
-  return hook;
+// Stores the text of code in *why and gives false, for a failing call's return.
+bool Fail(DWORD code, std::string* why) {
+  if (why != nullptr) *why = ErrorText(code);
+  return false;
 }
 
-bool StepAllowed(TReplaceStep step) { return !FaultHook() || FaultHook()(step); }
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : FHandle(h) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return FHandle; }
-  bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool ok = CloseHandle(FHandle) != 0;
-    FHandle = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE FHandle;
-};
-
-bool WriteAll(HANDLE file, const char* data, size_t size) {
-  while (size > 0) {
-    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
-// The target may be replaced only when it could be written in place: not read-only, not a
-// folder, not denied to us by its access rights or by another program holding it open.
-bool TargetWritable(const std::wstring& path, DWORD attr) {
-  if ((attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return false;
-  FileHandle probe(CreateFileW(path.c_str(), GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return probe.Valid();
-}
-
-// Creates a new, empty temporary file beside path with the given attributes.
-HANDLE CreateTempBeside(const std::wstring& path, DWORD attributes, std::wstring& tempPath) {
-  for (int n = 0; n < 100; ++n) {
-    tempPath =
-        path + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(n) + L".tmp";
-    const HANDLE h =
-        CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
-  }
-  return INVALID_HANDLE_VALUE;
-}
+HANDLE HandleOf(intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
 }  // namespace
 
 TReadResult ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
-  FileHandle file(CreateFileW(Utf8ToUtf16(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TScopedFileHandle file(CreateFileW(Utf8ToUtf16(path).c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TReadResult::Missing
@@ -91,42 +41,73 @@ TReadResult ReadWholeFile(const std::string& path, std::string& content) {
   }
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-  const std::wstring target = Utf8ToUtf16(path);
-  const DWORD attr = GetFileAttributesW(target.c_str());
-  const bool exists = attr != INVALID_FILE_ATTRIBUTES;
-  if (exists && !TargetWritable(target, attr)) return false;
-  // The new file keeps the old one's hidden, system and archive marks.
-  DWORD kept = exists ? attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
-                      : 0;
-  if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
+namespace FileReplaceSystem {
 
-  if (!StepAllowed(TReplaceStep::CreateTemp)) return false;
-  std::wstring tempPath;
-  FileHandle temp(CreateTempBeside(target, kept, tempPath));
-  if (!temp.Valid()) return false;
-
-  const bool writeAllowed = StepAllowed(TReplaceStep::WriteTemp);
-  const size_t size = writeAllowed ? content.size() : content.size() / 2;
-  bool ok = WriteAll(temp.Get(), content.data(), size) && writeAllowed;
-  ok = ok && StepAllowed(TReplaceStep::FlushTemp) && FlushFileBuffers(temp.Get()) != 0;
-  ok = temp.Close() && ok;
-  ok = ok && StepAllowed(TReplaceStep::RenameOverTarget) &&
-       MoveFileExW(tempPath.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileW(tempPath.c_str());
-  return ok;
+bool CheckTarget(const std::string& path, TTarget& target, std::string* why) {
+  const std::wstring wide = Utf8ToUtf16(path);
+  const DWORD attr = GetFileAttributesW(wide.c_str());
+  target.Exists = attr != INVALID_FILE_ATTRIBUTES;
+  if (!target.Exists) return true;
+  target.Kept = attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  // The target may be replaced only when it could be written in place: not read-only, not a
+  // folder, not denied to us by its access rights or by another program holding it open.
+  if ((attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    return Fail(ERROR_ACCESS_DENIED, why);
+  const TScopedFileHandle probe(CreateFileW(
+      wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return probe.Valid() || Fail(GetLastError(), why);
 }
 
-void SetReplaceFaultHook(std::function<bool(TReplaceStep)> hook) { FaultHook() = std::move(hook); }
+TTempFile::~TTempFile() { Close(nullptr); }
 
-std::string LegacyTextToUtf8(const std::string& text) {
-  if (text.empty()) return std::string();
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return text;
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return Utf16ToUtf8(wide);
+bool TTempFile::Create(const std::string& path, const TTarget& target, std::string* why) {
+  const DWORD attributes = target.Kept != 0 ? target.Kept : FILE_ATTRIBUTE_NORMAL;
+  for (int n = 0; n < 100; ++n) {
+    FPath = path + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(n) + ".tmp";
+    TScopedFileHandle file(CreateFileW(Utf8ToUtf16(FPath).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, attributes, nullptr));
+    if (file.Valid()) {
+      FHandle = reinterpret_cast<intptr_t>(file.Release());
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return Fail(GetLastError(), why);
 }
+
+bool TTempFile::WriteAll(const char* data, size_t size, std::string* why) {
+  while (size > 0) {
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(HandleOf(FHandle), data, chunk, &written, nullptr))
+      return Fail(GetLastError(), why);
+    if (written == 0) return Fail(ERROR_DISK_FULL, why);
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool TTempFile::Flush(std::string* why) {
+  return FlushFileBuffers(HandleOf(FHandle)) != 0 || Fail(GetLastError(), why);
+}
+
+bool TTempFile::Close(std::string* why) {
+  if (FHandle == -1) return true;
+  const HANDLE handle = HandleOf(FHandle);
+  FHandle = -1;
+  return CloseHandle(handle) != 0 || Fail(GetLastError(), why);
+}
+
+bool RenameOver(const std::string& from, const std::string& to, std::string* why) {
+  // Write-through: the call returns once the rename is on the disk.
+  return MoveFileExW(Utf8ToUtf16(from).c_str(), Utf8ToUtf16(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+         Fail(GetLastError(), why);
+}
+
+void Remove(const std::string& path) { DeleteFileW(Utf8ToUtf16(path).c_str()); }
+
+}  // namespace FileReplaceSystem

@@ -4,31 +4,18 @@
 
 #include "platform/Wildcard.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/Scoped.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
-
-class SearchHandle {
- public:
-  explicit SearchHandle(HANDLE h) : FHandle(h) {}
-  ~SearchHandle() {
-    if (FHandle != INVALID_HANDLE_VALUE) FindClose(FHandle);
-  }
-  SearchHandle(const SearchHandle&) = delete;
-  SearchHandle& operator=(const SearchHandle&) = delete;
-  HANDLE Get() const { return FHandle; }
-
- private:
-  HANDLE FHandle;
-};
 
 class Win32FileServices final : public TFileServices {
  public:
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
     WIN32_FIND_DATAW data;
-    SearchHandle search(FindFirstFileW(Utf8ToUtf16(pattern).c_str(), &data));
-    if (search.Get() == INVALID_HANDLE_VALUE) return;
+    const TScopedFindHandle search(FindFirstFileW(Utf8ToUtf16(pattern).c_str(), &data));
+    if (!search.Valid()) return;
     do {
       const TSearchRec rec{Utf16ToUtf8(data.cFileName), data.dwFileAttributes};
       if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);

@@ -1,3 +1,4 @@
+// The whole-file read and the atomic replace under the settings file, with a fault at each step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +51,9 @@ TEST_F(FileReplaceTest, CreatesAMissingFile) {
 TEST_F(FileReplaceTest, RefusesAReadOnlyFileAndLeavesItAsItWas) {
   WriteText(Dir, "Settings.ini", "kept");
   SetReadOnly(FileName, true);
-  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new"));
+  std::string why;
+  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new", &why));
+  EXPECT_FALSE(why.empty());
   SetReadOnly(FileName, false);
   EXPECT_EQ(ReadText(Dir, "Settings.ini"), "kept");
   EXPECT_EQ(Dir.Names(), OnlyTheFile);
@@ -58,7 +61,9 @@ TEST_F(FileReplaceTest, RefusesAReadOnlyFileAndLeavesItAsItWas) {
 
 TEST_F(FileReplaceTest, RefusesAFolderInPlaceOfTheFile) {
   std::filesystem::create_directory(FsPath(FileName));
-  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new"));
+  std::string why;
+  EXPECT_FALSE(ReplaceFileAtomically(FileName, "new", &why));
+  EXPECT_FALSE(why.empty());
   EXPECT_TRUE(std::filesystem::is_directory(FsPath(FileName)));
   EXPECT_EQ(Dir.Names(), OnlyTheFile);
 }
@@ -72,7 +77,9 @@ TEST_F(FileReplaceTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile
     WriteText(Dir, "Settings.ini", old);
     {
       const TReplaceFault fault(FailReplaceAfter(0, step));
-      EXPECT_FALSE(ReplaceFileAtomically(FileName, replacement));
+      std::string why;
+      EXPECT_FALSE(ReplaceFileAtomically(FileName, replacement, &why));
+      EXPECT_NE(why.find("injected"), std::string::npos) << why;
     }
     EXPECT_EQ(ReadText(Dir, "Settings.ini"), old);
     EXPECT_EQ(Dir.Names(), OnlyTheFile);
