@@ -5,28 +5,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "exif/TiffTypes.h"
 #include "platform/Exception.h"
 
 namespace {
-
-// TIFF 6.0 field types that the walker handles; every other type fails its directory.
-enum TTiffType : uint16_t {
-  ttByte = 1,
-  ttAscii = 2,
-  ttShort = 3,
-  ttLong = 4,
-  ttRational = 5,
-  ttUndefined = 7,
-  ttSLong = 9,
-  ttSRational = 10,
-};
-
-// Entries whose value field is the offset of a sub-directory, in a directory of any kind.
-enum TPointerTag : uint16_t {
-  tagExifIfd = 0x8769,
-  tagGpsInfo = 0x8825,
-  tagInteropIfd = 0xA005,
-};
 
 // Sub-directories nest three deep in real files; far deeper nesting is a crafted file.
 constexpr int MaxNesting = 32;
@@ -35,7 +17,8 @@ constexpr int MaxNesting = 32;
 constexpr int64_t WorkBudget = int64_t{2} << 20;
 // What a visit of a sub-directory costs from the walk's budget, on top of the bytes it reads.
 constexpr uint64_t SubDirectoryCost = 1024;
-// Counts of 0x80000000 and more read no values.
+// An entry's values are read only for a count below 2^31, the counts a signed 32-bit number
+// holds; a larger count, which only a crafted file has, gives the entry's line no value text.
 constexpr uint32_t FirstUnreadCount = 0x80000000u;
 
 bool IsHandledType(uint16_t type) {
@@ -194,11 +177,6 @@ void TkxExifStream::SetPosition(int32_t value) {
   TkxFileStream::SetPosition(value);
 }
 
-bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TStringList& list) {
-  TTagListSink sink(list);
-  return ReadIfd(offset, kind, sink);
-}
-
 bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink) {
   FOnPath.clear();
   FPathStack.clear();
@@ -219,6 +197,8 @@ bool TkxExifStream::WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int
   bool result = false;
   try {
     for (;;) {
+      // A 32-bit sum on purpose: a huge offset wraps to a position before ExifBase, which the
+      // range test lets through; what is read there is walked as any directory is.
       const uint32_t position = FExifBase + offset;
       // A directory already on the current path would repeat the walk without end.
       if (!FOnPath.insert(position).second) break;
@@ -291,6 +271,7 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
 void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField,
                               int32_t entryStart, std::string* text) {
   const auto placeInEntry = [&] { SetPosition(AddToPosition(entryStart, 8)); };
+  // A 32-bit sum, as for directories: a huge value offset wraps to a position before ExifBase.
   const auto placeAtOffset = [&] { SetPosition(static_cast<int32_t>(FExifBase + valueField)); };
   switch (type) {
     case ttShort:

@@ -61,7 +61,6 @@ class TkxExifStream final : public TkxFileStream {
 
   // Walks the directory at ExifBase + offset, its sub-directories and its chain. True when
   // every entry was handled and the chain ended properly; no Exception-class error leaves it.
-  bool ReadIfd(uint32_t offset, uint8_t kind, TStringList& list);
   bool ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink);
 
   uint32_t ExifBase() const { return FExifBase; }

@@ -11,14 +11,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "rename/RenameRun.h"
 #include "tests/support/JpegBuilder.h"
+#include "tests/support/RecordingDialogs.h"
 
 namespace {
-
-class TSilentDialogs final : public TDialogs {
- public:
-  void ShowMessage(const std::string&) override {}
-  bool Confirm(const std::string&) override { return true; }
-};
 
 // Lists the real folder, records every rename asked for and performs none, so the folder holds
 // the same one photo for every input.
@@ -79,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The whole run over one photo that carries the value as its DateTime.
   const TBytes photo = CameraJpeg(dateTime);
   WriteBytes(PhotoFolder() + "photo.jpg", photo.data(), photo.size());
-  TSilentDialogs dialogs;
+  TRecordingDialogs dialogs;
   TRecordingFileServices files;
   std::string selectedFolder;
   RenameFolder(PhotoFolder(), textToAdd, selectedFolder, dialogs, files);

@@ -30,16 +30,16 @@ void ExifSeeds(const fs::path& folder) {
   TExifBuilder types;
   const int ifd0 = types.AddDirectory();
   const int exif = types.AddDirectory();
-  types.AddEntry(ifd0, 0x0100, tBYTE, 6, TBytes{1, 2, 3, 4, 5, 6});
-  types.AddEntry(ifd0, 0x0132, tASCII, 20, types.Ascii("2005:06:12 14:33:01"));
-  types.AddEntry(ifd0, 0x0102, tSHORT, 3, types.Shorts({8, 8, 8}));
-  types.AddEntry(ifd0, 0x0103, tLONG, 2, types.Longs({1, 0xFFFFFFFF}));
-  types.AddEntry(ifd0, 0x011A, tRATIONAL, 1, types.Rationals({{72, 1}}));
-  types.AddEntry(ifd0, 0x9000, tUNDEFINED, 4, BytesOf("0230"));
-  types.AddEntry(ifd0, 0x9201, tSLONG, 1, types.Longs({0xFFFFFFFF}));
-  types.AddEntry(ifd0, 0x9204, tSRATIONAL, 1, types.Rationals({{0xFFFFFFFF, 3}}));
+  types.AddEntry(ifd0, 0x0100, ttByte, 6, TBytes{1, 2, 3, 4, 5, 6});
+  types.AddEntry(ifd0, 0x0132, ttAscii, 20, types.Ascii("2005:06:12 14:33:01"));
+  types.AddEntry(ifd0, 0x0102, ttShort, 3, types.Shorts({8, 8, 8}));
+  types.AddEntry(ifd0, 0x0103, ttLong, 2, types.Longs({1, 0xFFFFFFFF}));
+  types.AddEntry(ifd0, 0x011A, ttRational, 1, types.Rationals({{72, 1}}));
+  types.AddEntry(ifd0, 0x9000, ttUndefined, 4, BytesOf("0230"));
+  types.AddEntry(ifd0, 0x9201, ttSLong, 1, types.Longs({0xFFFFFFFF}));
+  types.AddEntry(ifd0, 0x9204, ttSRational, 1, types.Rationals({{0xFFFFFFFF, 3}}));
   types.AddPointer(ifd0, 0x8769, exif);
-  types.AddEntry(exif, 0x9003, tASCII, 20, types.Ascii("2005:06:12 14:33:01"));
+  types.AddEntry(exif, 0x9003, ttAscii, 20, types.Ascii("2005:06:12 14:33:01"));
   Save(folder, "every-type", Text(types.Jpeg(true)));
 
   // Directories that lead back to themselves.

@@ -31,8 +31,8 @@ TEST(Cli, TagsPrintsTheOutcomeAndEveryLine) {
   TTempDir dir;
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x010F, tASCII, 6, b.Ascii("Canon"));
-  b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii("2005:06:12 14:33:01"));
+  b.AddEntry(ifd0, 0x010F, ttAscii, 6, b.Ascii("Canon"));
+  b.AddEntry(ifd0, 0x0132, ttAscii, 20, b.Ascii("2005:06:12 14:33:01"));
   const std::string good = dir.Write("good.jpg", b.Jpeg());
   const std::string none = dir.Write("none.jpg", TBytes{0xFF, 0xD8, 0xFF, 0xD9});
   const std::string cut = dir.Write("cut.jpg", TBytes{0xFF, 0xD8});

@@ -45,6 +45,9 @@ TEST(ExifLocator, OutcomeOfEveryKindOfHeader) {
        "error: Out of bounds"},
       {"IFD0 beyond the end of the file",
        Soi + App1Head + BytesOf("II") + TBytes{0x2A, 0, 0, 1, 0, 0}, "false"},
+      // ExifBase (12) + 0xFFFFFFF4 wraps to 0: the start of the file, read as IFD0, fails.
+      {"IFD0 offset whose 32-bit sum with ExifBase wraps",
+       Soi + App1Head + BytesOf("II") + TBytes{0x2A, 0, 0xF4, 0xFF, 0xFF, 0xFF}, "false"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -71,7 +74,7 @@ TEST(ExifLocator, OffsetsCountFromTheTiffHeaderAfterAJfifSegment) {
   // read at 38, where the DateTime directory is.
   TExifBuilder b(false);
   const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii("2005:06:12 14:33:01"));
+  b.AddEntry(ifd0, 0x0132, ttAscii, 20, b.Ascii("2005:06:12 14:33:01"));
   TStringList list;
   EXPECT_EQ(ReadOutcome(b.Jpeg(true), list), "true");
   EXPECT_EQ(Lines(list), std::vector<std::string>{"DateTime=2005:06:12 14:33:01"});

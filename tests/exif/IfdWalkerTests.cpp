@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/exif/ReadOutcome.h"
+#include "tests/support/ExifAgreement.h"
 
 namespace {
 
@@ -38,27 +39,27 @@ TEST(IfdWalker, ValueTextOfEachFieldType) {
       TBytes values;
       const char* text;
     } rows[] = {
-        {"bytes", tBYTE, 3, {0, 7, 255}, "0,7,255"},
-        {"ascii with closing NUL", tASCII, 20, e.Ascii("2005:06:12 14:33:01"),
+        {"bytes", ttByte, 3, {0, 7, 255}, "0,7,255"},
+        {"ascii with closing NUL", ttAscii, 20, e.Ascii("2005:06:12 14:33:01"),
          "2005:06:12 14:33:01"},
         {"ascii drops control bytes only",
-         tASCII,
+         ttAscii,
          8,
          {'A', 'B', 9, 'C', 0, 'D', 0xE9, 127},
          "ABCD\xE9\x7F"},
-        {"shorts", tSHORT, 3, e.Shorts({8, 65535, 0}), "8,65535,0"},
-        {"one short", tSHORT, 1, e.Shorts({1}), "1"},
-        {"longs", tLONG, 2, e.Longs({0xFFFFFFFF, 0}), "4294967295,0"},
-        {"rational", tRATIONAL, 1, e.Rationals({{72, 1}}), "72/1"},
-        {"rationals", tRATIONAL, 2, e.Rationals({{0xFFFFFFFF, 3}, {0, 0}}), "4294967295/3,0/0"},
+        {"shorts", ttShort, 3, e.Shorts({8, 65535, 0}), "8,65535,0"},
+        {"one short", ttShort, 1, e.Shorts({1}), "1"},
+        {"longs", ttLong, 2, e.Longs({0xFFFFFFFF, 0}), "4294967295,0"},
+        {"rational", ttRational, 1, e.Rationals({{72, 1}}), "72/1"},
+        {"rationals", ttRational, 2, e.Rationals({{0xFFFFFFFF, 3}, {0, 0}}), "4294967295/3,0/0"},
         {"undefined as upper-case hex",
-         tUNDEFINED,
+         ttUndefined,
          6,
          {0x30, 0x32, 0x32, 0x30, 0xAB, 0x05},
          "30 32 32 30 AB 05"},
-        {"slongs", tSLONG, 2, e.Longs({0xFFFFFFFF, 0x80000000}), "-1,-2147483648"},
-        {"srational", tSRATIONAL, 1, e.Rationals({{0xFFFFFFFF, 3}}), "-1/3"},
-        {"count 0 leaves the text empty", tSHORT, 0, {}, ""},
+        {"slongs", ttSLong, 2, e.Longs({0xFFFFFFFF, 0x80000000}), "-1,-2147483648"},
+        {"srational", ttSRational, 1, e.Rationals({{0xFFFFFFFF, 3}}), "-1/3"},
+        {"count 0 leaves the text empty", ttShort, 0, {}, ""},
     };
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.name) + (intel ? " (II)" : " (MM)"));
@@ -75,7 +76,7 @@ TEST(IfdWalker, LongsWithCountZeroOrOneShowTheValueFieldItself) {
     uint32_t count;
     const char* text;
   } rows[] = {
-      {tLONG, 1, "4294967295"}, {tSLONG, 1, "-1"}, {tLONG, 0, "4294967295"}, {tSLONG, 0, "-1"}};
+      {ttLong, 1, "4294967295"}, {ttSLong, 1, "-1"}, {ttLong, 0, "4294967295"}, {ttSLong, 0, "-1"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     TExifBuilder b;
@@ -95,16 +96,16 @@ TEST(IfdWalker, ValuesThatFitAreReadFromTheEntryAndOthersFromTheirOffset) {
     const char* outcome;
     const char* line;
   } rows[] = {
-      {tASCII, 4, "true", "ImageWidth=AAAA"},
-      {tASCII, 5, "false", nullptr},
-      {tBYTE, 4, "true", "ImageWidth=65,65,65,65"},
-      {tBYTE, 5, "false", nullptr},
-      {tUNDEFINED, 4, "true", "ImageWidth=41 41 41 41"},
-      {tUNDEFINED, 5, "false", nullptr},
-      {tSHORT, 2, "true", "ImageWidth=16705,16705"},
-      {tSHORT, 3, "false", nullptr},
-      {tRATIONAL, 1, "false", nullptr},  // never read from the entry
-      {tSRATIONAL, 1, "false", nullptr},
+      {ttAscii, 4, "true", "ImageWidth=AAAA"},
+      {ttAscii, 5, "false", nullptr},
+      {ttByte, 4, "true", "ImageWidth=65,65,65,65"},
+      {ttByte, 5, "false", nullptr},
+      {ttUndefined, 4, "true", "ImageWidth=41 41 41 41"},
+      {ttUndefined, 5, "false", nullptr},
+      {ttShort, 2, "true", "ImageWidth=16705,16705"},
+      {ttShort, 3, "false", nullptr},
+      {ttRational, 1, "false", nullptr},  // never read from the entry
+      {ttSRational, 1, "false", nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(::testing::Message() << "type " << row.type << " count " << row.count);
@@ -119,29 +120,38 @@ TEST(IfdWalker, ValuesThatFitAreReadFromTheEntryAndOthersFromTheirOffset) {
 TEST(IfdWalker, CountsFrom0x80000000ReadNothingButStillMoveTheReader) {
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
-  b.AddRawEntry(ifd0, 0x0100, tBYTE, 0x80000000, 0);
-  b.AddRawEntry(ifd0, 0x0101, tASCII, 0xFFFFFFFF, 0);
-  b.AddRawEntry(ifd0, 0x0102, tRATIONAL, 0xFFFFFFFF, 0);
+  b.AddRawEntry(ifd0, 0x0100, ttByte, 0x80000000, 0);
+  b.AddRawEntry(ifd0, 0x0101, ttAscii, 0xFFFFFFFF, 0);
+  b.AddRawEntry(ifd0, 0x0102, ttRational, 0xFFFFFFFF, 0);
   EXPECT_EQ(Walk(b).Lines, (TLines{"ImageWidth=", "ImageLength=", "BitsPerSample="}));
 
   TExifBuilder moved;  // the move itself is range-tested
-  moved.AddRawEntry(moved.AddDirectory(), 0x0100, tRATIONAL, 0x80000000, 0x10000);
+  moved.AddRawEntry(moved.AddDirectory(), 0x0100, ttRational, 0x80000000, 0x10000);
   EXPECT_EQ(Walk(moved).Outcome, "false");
 }
 
 TEST(IfdWalker, RationalWithCountZeroIsStillMovedToAndRangeTested) {
   TExifBuilder b;
-  b.AddRawEntry(b.AddDirectory(), 0x0100, tRATIONAL, 0, 0x10000);
+  b.AddRawEntry(b.AddDirectory(), 0x0100, ttRational, 0, 0x10000);
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "false");
   EXPECT_TRUE(walk.Lines.empty());
 }
 
+TEST(IfdWalker, ValueOffsetWhose32BitSumWithExifBaseWrapsIsReadFromTheStartOfTheFile) {
+  // ExifBase is 12 in these files; 12 + 0xFFFFFFF4 wraps to 0, the start-of-image marker.
+  TExifBuilder b;
+  b.AddRawEntry(b.AddDirectory(), 0x0100, ttByte, 5, 0xFFFFFFF4);
+  const TWalk walk = Walk(b);
+  EXPECT_EQ(walk.Outcome, "true");
+  EXPECT_EQ(walk.Lines, TLines{"ImageWidth=255,216,255,225,0"});  // FF D8, then FF E1 00
+}
+
 TEST(IfdWalker, ValueRunningPastTheEndOfTheFileFailsItsDirectory) {
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x0112, tSHORT, 1, b.Shorts({1}));
-  b.AddRawEntry(ifd0, 0x010F, tASCII, 0x7FFFFFFF, 8);  // a huge count on a tiny file
+  b.AddEntry(ifd0, 0x0112, ttShort, 1, b.Shorts({1}));
+  b.AddRawEntry(ifd0, 0x010F, ttAscii, 0x7FFFFFFF, 8);  // a huge count on a tiny file
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "false");
   EXPECT_EQ(walk.Lines, TLines{"Orientation=1"});
@@ -153,16 +163,16 @@ TEST(IfdWalker, CameraFileGivesItsLinesInDepthFirstOrder) {
   const int exif = b.AddDirectory();
   const int interop = b.AddDirectory();
   const int next = b.AddDirectory();
-  b.AddEntry(ifd0, 0x0112, tSHORT, 1, b.Shorts({1}));
-  b.AddEntry(ifd0, 0x011A, tRATIONAL, 1, b.Rationals({{72, 1}}));
+  b.AddEntry(ifd0, 0x0112, ttShort, 1, b.Shorts({1}));
+  b.AddEntry(ifd0, 0x011A, ttRational, 1, b.Rationals({{72, 1}}));
   b.AddPointer(ifd0, 0x8769, exif);
-  b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii("2005:06:12 14:33:01"));
-  b.AddEntry(exif, 0x829A, tRATIONAL, 1, b.Rationals({{1, 60}}));
-  b.AddEntry(exif, 0x9000, tUNDEFINED, 4, BytesOf("0220"));
+  b.AddEntry(ifd0, 0x0132, ttAscii, 20, b.Ascii("2005:06:12 14:33:01"));
+  b.AddEntry(exif, 0x829A, ttRational, 1, b.Rationals({{1, 60}}));
+  b.AddEntry(exif, 0x9000, ttUndefined, 4, BytesOf("0220"));
   b.AddPointer(exif, 0xA005, interop);
-  b.AddEntry(exif, 0x9204, tSRATIONAL, 1, b.Rationals({{0xFFFFFFFF, 3}}));
-  b.AddEntry(interop, 0x0001, tASCII, 4, b.Ascii("R98"));
-  b.AddEntry(next, 0x0103, tSHORT, 1, b.Shorts({6}));
+  b.AddEntry(exif, 0x9204, ttSRational, 1, b.Rationals({{0xFFFFFFFF, 3}}));
+  b.AddEntry(interop, 0x0001, ttAscii, 4, b.Ascii("R98"));
+  b.AddEntry(next, 0x0103, ttShort, 1, b.Shorts({6}));
   b.SetNext(ifd0, next);
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "true");
@@ -175,9 +185,9 @@ TEST(IfdWalker, CameraFileGivesItsLinesInDepthFirstOrder) {
 TEST(IfdWalker, UnhandledTypeFailsOnlyTheDirectoryThatHoldsIt) {
   TExifBuilder inIfd0;
   const int a = inIfd0.AddDirectory();
-  inIfd0.AddEntry(a, 0x0112, tSHORT, 1, inIfd0.Shorts({1}));
-  inIfd0.AddRawEntry(a, 0x0100, tFLOAT, 1, 0);
-  inIfd0.AddEntry(a, 0x0101, tSHORT, 1, inIfd0.Shorts({2}));
+  inIfd0.AddEntry(a, 0x0112, ttShort, 1, inIfd0.Shorts({1}));
+  inIfd0.AddRawEntry(a, 0x0100, ttFloat, 1, 0);
+  inIfd0.AddEntry(a, 0x0101, ttShort, 1, inIfd0.Shorts({2}));
   EXPECT_EQ(Walk(inIfd0).Outcome, "false");
   EXPECT_EQ(Walk(inIfd0).Lines, TLines{"Orientation=1"});
 
@@ -185,9 +195,9 @@ TEST(IfdWalker, UnhandledTypeFailsOnlyTheDirectoryThatHoldsIt) {
   const int ifd0 = inExif.AddDirectory();
   const int exif = inExif.AddDirectory();
   inExif.AddPointer(ifd0, 0x8769, exif);
-  inExif.AddEntry(ifd0, 0x0112, tSHORT, 1, inExif.Shorts({1}));
-  inExif.AddEntry(exif, 0x829A, tRATIONAL, 1, inExif.Rationals({{1, 60}}));
-  inExif.AddRawEntry(exif, 0x829D, tFLOAT, 1, 0);
+  inExif.AddEntry(ifd0, 0x0112, ttShort, 1, inExif.Shorts({1}));
+  inExif.AddEntry(exif, 0x829A, ttRational, 1, inExif.Rationals({{1, 60}}));
+  inExif.AddRawEntry(exif, 0x829D, ttFloat, 1, 0);
   const TWalk walk = Walk(inExif);
   EXPECT_EQ(walk.Outcome, "true");
   EXPECT_EQ(walk.Lines, (TLines{"ExposureTime=1/60", "Exif IFD=[ ERROR ]", "Orientation=1"}));
@@ -199,10 +209,10 @@ TEST(IfdWalker, FailingSubDirectoriesGiveTheirPointerAnErrorLineNamedByTheHoldin
   const int exif = b.AddDirectory();
   const int gps = b.AddDirectory();
   b.AddPointer(ifd0, 0x8769, exif);
-  b.AddRawEntry(ifd0, 0x8825, tLONG, 1, 0x10000);  // fails the range test
-  b.AddRawEntry(exif, 0xA005, tLONG, 1, 0x7000);   // beyond the end of the file
+  b.AddRawEntry(ifd0, 0x8825, ttLong, 1, 0x10000);  // fails the range test
+  b.AddRawEntry(exif, 0xA005, ttLong, 1, 0x7000);   // beyond the end of the file
   b.AddPointer(exif, 0x8825, gps);
-  b.AddRawEntry(gps, 0x8769, tLONG, 1, 0x7000);  // a pointer inside GPS is followed too
+  b.AddRawEntry(gps, 0x8769, ttLong, 1, 0x7000);  // a pointer inside GPS is followed too
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "true");
   EXPECT_EQ(walk.Lines, (TLines{"Interoperability IFD Pointer=[ ERROR ]", "Tag 8769=[ ERROR ]",
@@ -214,7 +224,7 @@ TEST(IfdWalker, PointerOfUnhandledTypeFailsBeforeItsDirectoryIsVisited) {
   const int ifd0 = b.AddDirectory();
   const int exif = b.AddDirectory();
   b.AddPointer(ifd0, 0x8769, exif, 13);
-  b.AddEntry(exif, 0x0112, tSHORT, 1, b.Shorts({1}));
+  b.AddEntry(exif, 0x0112, ttShort, 1, b.Shorts({1}));
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "false");
   EXPECT_TRUE(walk.Lines.empty());
@@ -225,8 +235,8 @@ TEST(IfdWalker, ShortPointerUsesTheWholeValueField) {
     TExifBuilder b(intel);
     const int ifd0 = b.AddDirectory();
     const int exif = b.AddDirectory();
-    b.AddPointer(ifd0, 0x8769, exif, tSHORT);
-    b.AddEntry(exif, 0x0112, tSHORT, 1, b.Shorts({3}));
+    b.AddPointer(ifd0, 0x8769, exif, ttShort);
+    b.AddEntry(exif, 0x0112, ttShort, 1, b.Shorts({3}));
     EXPECT_EQ(Walk(b).Lines, TLines{"Orientation=3"});
   }
 }
@@ -237,7 +247,7 @@ TEST(IfdWalker, SubDirectoryReachedTwiceIsWalkedTwice) {
   const int exif = b.AddDirectory();
   b.AddPointer(ifd0, 0x8769, exif);
   b.AddPointer(ifd0, 0x8769, exif);
-  b.AddEntry(exif, 0x0112, tSHORT, 1, b.Shorts({1}));
+  b.AddEntry(exif, 0x0112, ttShort, 1, b.Shorts({1}));
   EXPECT_EQ(Walk(b).Lines, (TLines{"Orientation=1", "Orientation=1"}));
 }
 
@@ -247,23 +257,23 @@ TEST(IfdWalker, ChainedExifDirectoryKeepsTheExifKind) {
   const int exif = b.AddDirectory();
   const int exif2 = b.AddDirectory();
   b.AddPointer(ifd0, 0x8769, exif);
-  b.AddEntry(exif, 0x829A, tRATIONAL, 1, b.Rationals({{1, 60}}));
+  b.AddEntry(exif, 0x829A, ttRational, 1, b.Rationals({{1, 60}}));
   b.SetNext(exif, exif2);
-  b.AddEntry(exif2, 0x0132, tASCII, 2, b.Ascii("x"));
+  b.AddEntry(exif2, 0x0132, ttAscii, 2, b.Ascii("x"));
   EXPECT_EQ(Walk(b).Lines, (TLines{"ExposureTime=1/60", "DateTime=x"}));
 }
 
 TEST(IfdWalker, NextOffsetsUpTo0xFFFFAreFollowedAndLargerOnesFail) {
   TExifBuilder far;
   const int ifd0 = far.AddDirectory();
-  far.AddEntry(ifd0, 0x0112, tSHORT, 1, far.Shorts({1}));
+  far.AddEntry(ifd0, 0x0112, ttShort, 1, far.Shorts({1}));
   far.SetRawNext(ifd0, 0xFFFF);
   const uint32_t padding = 0xFFFF - far.AddData({});
   far.AddData(TBytes(padding, 0) + TBytes(6, 0));  // an empty directory at 0xFFFF
   EXPECT_EQ(Walk(far).Outcome, "true");
 
   TExifBuilder tooFar;
-  tooFar.AddEntry(tooFar.AddDirectory(), 0x0112, tSHORT, 1, tooFar.Shorts({1}));
+  tooFar.AddEntry(tooFar.AddDirectory(), 0x0112, ttShort, 1, tooFar.Shorts({1}));
   tooFar.SetRawNext(0, 0x10000);
   const TWalk walk = Walk(tooFar);
   EXPECT_EQ(walk.Outcome, "false");
@@ -274,7 +284,7 @@ TEST(IfdWalker, ValueStartingInsideTheWindowIsReadPastItsEnd) {
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
   const uint32_t start = 65530;
-  b.AddRawEntry(ifd0, 0x010F, tASCII, 12, start);
+  b.AddRawEntry(ifd0, 0x010F, ttAscii, 12, start);
   const uint32_t padding = start - b.AddData({});
   b.AddData(TBytes(padding, 0) + BytesOf("LongMakeName"));
   EXPECT_EQ(Walk(b).Lines, TLines{"Make=LongMakeName"});
@@ -283,7 +293,7 @@ TEST(IfdWalker, ValueStartingInsideTheWindowIsReadPastItsEnd) {
 TEST(IfdWalker, DirectoriesThatLeadBackIntoTheirOwnPathFail) {
   TExifBuilder selfChain;
   const int a = selfChain.AddDirectory();
-  selfChain.AddEntry(a, 0x0112, tSHORT, 1, selfChain.Shorts({1}));
+  selfChain.AddEntry(a, 0x0112, ttShort, 1, selfChain.Shorts({1}));
   selfChain.SetNext(a, a);
   EXPECT_EQ(Walk(selfChain).Outcome, "false");
   EXPECT_EQ(Walk(selfChain).Lines, TLines{"Orientation=1"});
@@ -310,7 +320,7 @@ TEST(IfdWalker, LongChainIsWalkedWithoutDeepRecursion) {
   const int count = 5000;
   for (int i = 0; i < count; ++i) b.AddDirectory();
   for (int i = 0; i + 1 < count; ++i) b.SetNext(i, i + 1);
-  b.AddEntry(count - 1, 0x0132, tASCII, 2, b.Ascii("z"));
+  b.AddEntry(count - 1, 0x0132, ttAscii, 2, b.Ascii("z"));
   const TWalk walk = Walk(b);
   EXPECT_EQ(walk.Outcome, "true");
   EXPECT_EQ(walk.Lines, TLines{"DateTime=z"});
@@ -324,7 +334,7 @@ TEST(IfdWalker, PointersFanningOutAtEveryLevelAreStoppedByTheWorkLimit) {
   for (int i = 0; i + 1 < levels; ++i) {
     for (int k = 0; k < 1000; ++k) b.AddPointer(i, 0x8769, i + 1);
   }
-  b.AddEntry(levels - 1, 0x0112, tSHORT, 1, b.Shorts({1}));
+  b.AddEntry(levels - 1, 0x0112, ttShort, 1, b.Shorts({1}));
   EXPECT_EQ(Walk(b).Outcome, "false");
 }
 
@@ -336,8 +346,8 @@ TEST(IfdWalker, DateSinkAgreesWithTheFullTagList) {
   const int ifd0 = inExif.AddDirectory();
   const int exif = inExif.AddDirectory();
   inExif.AddPointer(ifd0, 0x8769, exif);
-  inExif.AddEntry(exif, 0x0132, tASCII, 2, inExif.Ascii("e"));
-  inExif.AddEntry(ifd0, 0x0132, tASCII, 2, inExif.Ascii("i"));
+  inExif.AddEntry(exif, 0x0132, ttAscii, 2, inExif.Ascii("e"));
+  inExif.AddEntry(ifd0, 0x0132, ttAscii, 2, inExif.Ascii("i"));
   files.push_back(ExifJpeg(inExif.Tiff()));
   const TBytes camera = CameraJpeg("2001:02:03 04:05:06");
   for (size_t size = 0; size <= camera.size(); size += 3)
@@ -345,21 +355,7 @@ TEST(IfdWalker, DateSinkAgreesWithTheFullTagList) {
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(i);
     TTempDir dir;
-    const std::string path = dir.Write("p.jpg", files[i]);
-    std::string listOutcome, sinkOutcome;
-    TStringList list;
-    TDateTimeSink sink;
-    try {
-      listOutcome = ReadExifData(path, list) ? "true " + list.Values("DateTime") : "false";
-    } catch (const Exception& e) {
-      listOutcome = e.Message();
-    }
-    try {
-      sinkOutcome = ReadExifData(path, sink) ? "true " + sink.DateTime() : "false";
-    } catch (const Exception& e) {
-      sinkOutcome = e.Message();
-    }
-    EXPECT_EQ(sinkOutcome, listOutcome);
+    EXPECT_EQ(ExifReadingsProblem(dir.Write("p.jpg", files[i])), "");
   }
 }
 

@@ -1,12 +1,11 @@
-// What the fault tests compare: the files of a folder by name and content, a dialog stand-in that
-// records every message, and a tally of the faults injected for the closing summary.
+// What the fault tests compare: the files of a folder by name and content, and a tally of the
+// faults injected for the closing summary.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
 #include "tests/support/JpegBuilder.h"
 
 // Name -> content of every regular file in folder (a path ending in a separator).
@@ -20,14 +19,6 @@ TFolderState AfterRenames(TFolderState before,
 
 // The bare name after the last separator.
 std::string BaseName(const std::string& path);
-
-// Answers every confirmation with Yes and keeps the messages in order.
-class TRecordingDialogs final : public TDialogs {
- public:
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  bool Confirm(const std::string&) override { return true; }
-  std::vector<std::string> Messages;
-};
 
 // Counted by every test and printed when the program ends, so that a run reports how many
 // faults it injected and how many files came out lost or replaced.

@@ -7,9 +7,10 @@
 #include <fstream>
 
 #include "platform/Exception.h"
-#include "platform/FaultyFileServices.h"
 #include "rename/RenameRun.h"
 #include "tests/faults/FolderState.h"
+#include "tests/support/FaultyFileServices.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(RenameFaults, ARenameRefusedAtFileNKeepsTheEarlierRenamesAndLeavesTheRest
     }
     const std::vector<std::string> expectedMessages{"Error. Rename failed.",
                                                     std::to_string(n - 1) + " files renamed."};
-    EXPECT_EQ(dialogs.Messages, expectedMessages);
+    EXPECT_EQ(dialogs.Messages(), expectedMessages);
     ExpectFolder(folder, AfterRenames(before, done));
     CountFaults(faulty.FaultsInjected());
   }
@@ -121,7 +122,7 @@ TEST_F(RenameFaults, ATargetNameThatAppearsBetweenListingAndRenameIsNeverReplace
   TFolderState expected = AfterRenames(before, FirstRenames(1));
   expected[BaseName(Faulty.RenamesAsked()[1].second)] = intruder;
   ExpectFolder(Folder, expected);
-  EXPECT_EQ(Dialogs.Messages,
+  EXPECT_EQ(Dialogs.Messages(),
             (std::vector<std::string>{"Error. Rename failed.", "1 files renamed."}));
 }
 
@@ -134,7 +135,7 @@ TEST_F(RenameFaults, AListingThatFailsPartWayRenamesOnlyWhatWasListed) {
 
   ASSERT_EQ(Faulty.RenamesAsked().size(), 2u);
   ExpectFolder(Folder, AfterRenames(before, FirstRenames(2)));
-  EXPECT_EQ(Dialogs.Messages, std::vector<std::string>{"2 files renamed."});
+  EXPECT_EQ(Dialogs.Messages(), std::vector<std::string>{"2 files renamed."});
 }
 
 TEST_F(RenameFaults, AListingThatFailsAtOnceRenamesNothingAndSaysSo) {
@@ -146,7 +147,7 @@ TEST_F(RenameFaults, AListingThatFailsAtOnceRenamesNothingAndSaysSo) {
 
   EXPECT_TRUE(Faulty.RenamesAsked().empty());
   ExpectFolder(Folder, before);
-  EXPECT_EQ(Dialogs.Messages, std::vector<std::string>{"Error. No *.jpg files found."});
+  EXPECT_EQ(Dialogs.Messages(), std::vector<std::string>{"Error. No *.jpg files found."});
 }
 
 TEST_F(RenameFaults, APhotoHeldOpenForWritingIsNotRenamedUnderItsWriter) {
@@ -171,7 +172,7 @@ TEST_F(RenameFaults, APhotoHeldOpenForWritingIsNotRenamedUnderItsWriter) {
   EXPECT_EQ(Run(), TRenameOutcome::Completed);
   ExpectFolder(Folder, AfterRenames(before, {{"held.jpg", DateNameOf("IMG_0001.jpg")}}));
 #endif
-  EXPECT_TRUE(Dialogs.Messages.empty() || Dialogs.Messages.back() == "1 files renamed.");
+  EXPECT_TRUE(Dialogs.Messages().empty() || Dialogs.Messages().back() == "1 files renamed.");
 }
 
 TEST_F(RenameFaults, AReadOnlyPhotoIsRenamedAndStaysReadOnlyAndWhole) {
@@ -185,7 +186,7 @@ TEST_F(RenameFaults, AReadOnlyPhotoIsRenamedAndStaysReadOnlyAndWhole) {
   const std::string renamed = Folder + DateNameOf("IMG_0004.jpg");
   ExpectFolder(Folder, AfterRenames(before, {{"locked.jpg", BaseName(renamed)}}));
   EXPECT_EQ(fs::status(FsPath(renamed)).permissions() & fs::perms::owner_write, fs::perms::none);
-  EXPECT_EQ(Dialogs.Messages, std::vector<std::string>{"1 files renamed."});
+  EXPECT_EQ(Dialogs.Messages(), std::vector<std::string>{"1 files renamed."});
   // Windows refuses to delete a read-only file, and the folder is removed after the test.
   fs::permissions(FsPath(renamed), fs::perms::owner_write, fs::perm_options::add);
 }
@@ -224,7 +225,7 @@ TEST_F(FolderGoneFaults, AFolderGoneBeforeARenameStopsTheRunWithTheCount) {
 
   ASSERT_EQ(Faulty.RenamesAsked().size(), 2u);
   ExpectFolder(Moved, AfterRenames(before, FirstRenames(1)));
-  EXPECT_EQ(Dialogs.Messages,
+  EXPECT_EQ(Dialogs.Messages(),
             (std::vector<std::string>{"Error. Rename failed.", "1 files renamed."}));
 }
 

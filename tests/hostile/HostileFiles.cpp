@@ -3,7 +3,6 @@
 // It reports the outcome, the time and the peak heap memory of every kind of input, and fails
 // when an input crashes the reader, lets out an error that is not the reader's own, breaks the
 // form of the tag list, makes the two readers disagree, or takes over 100 ms or 64 MiB.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "exif/TiffTypes.h"
 #include "exif/kxExifStream.h"
-#include "platform/Exception.h"
 #include "tests/hostile/HeapMeter.h"
+#include "tests/support/ExifAgreement.h"
 #include "tests/support/TempDir.h"
 
 #ifndef _WIN32
@@ -42,13 +42,10 @@ constexpr bool TimeLimitApplies = true;
 constexpr bool TimeLimitApplies = false;
 #endif
 
-// Tags the walker treats specially.
+// The tag the date lookup looks for.
 constexpr uint16_t tagDateTime = 0x0132;
-constexpr uint16_t tagExifIfd = 0x8769;
-constexpr uint16_t tagGpsInfo = 0x8825;
-constexpr uint16_t tagInteropIfd = 0xA005;
-constexpr uint16_t HandledTypes[] = {tBYTE,     tASCII,     tSHORT, tLONG,
-                                     tRATIONAL, tUNDEFINED, tSLONG, tSRATIONAL};
+constexpr uint16_t HandledTypes[] = {ttByte,     ttAscii,     ttShort, ttLong,
+                                     ttRational, ttUndefined, ttSLong, ttSRational};
 
 // A TIFF structure written by hand, for layouts the builder does not make: "II" or "MM", 42,
 // IFD0 at offset 8, then whatever the input puts there.
@@ -83,11 +80,8 @@ class TTiff {
   bool FIntel;
 };
 
-// One reading of one file: the outcome as text and what it cost.
-struct TReading {
-  std::string Outcome;
-  std::string DateTime;
-  std::string Problem;
+// One reading of one file, with what it cost.
+struct TReading : TExifReading {
   double Ms = 0;
   std::size_t PeakBytes = 0;
 };
@@ -98,52 +92,11 @@ TReading Measure(Read read) {
   HeapMeter::ResetPeak();
   const std::size_t base = HeapMeter::Live();
   const auto start = std::chrono::steady_clock::now();
-  try {
-    r.Outcome = read(r) ? "true" : "false";
-  } catch (const Exception& e) {
-    r.Outcome = "error: " + e.Message();
-  } catch (const std::exception& e) {
-    r.Outcome = "foreign error";
-    r.Problem = std::string("an error that is not the reader's own left it: ") + e.what();
-  }
+  static_cast<TExifReading&>(r) = read();
   r.Ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   r.PeakBytes = HeapMeter::Peak() - base;
   return r;
-}
-
-// The full tag list, checked line by line: a name, "=", and no byte below 32.
-TReading ReadTagList(const std::string& path) {
-  return Measure([&](TReading& r) {
-    TStringList list;
-    bool result = false;
-    try {
-      result = ReadExifData(path, list);
-    } catch (...) {
-      r.DateTime = list.Values("DateTime");
-      throw;
-    }
-    for (int i = 0; i < list.Count() && r.Problem.empty(); ++i) {
-      const std::string& line = list[i];
-      const size_t eq = line.find('=');
-      if (eq == std::string::npos || eq == 0) r.Problem = "line without a name and \"=\": " + line;
-      if (std::any_of(line.begin(), line.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 32; }))
-        r.Problem = "line " + std::to_string(i) + " holds a control character";
-    }
-    r.DateTime = list.Values("DateTime");
-    return result;
-  });
-}
-
-// The rename run's reading: only the first DateTime value is formatted.
-TReading ReadDate(const std::string& path) {
-  return Measure([&](TReading& r) {
-    TDateTimeSink sink;
-    const bool result = ReadExifData(path, sink);
-    r.DateTime = sink.DateTime();
-    return result;
-  });
 }
 
 struct TWorst {
@@ -167,8 +120,8 @@ class TRow {
 
   // Reads the file at path both ways; label names this member of a family in a failure.
   void Read(const std::string& path, const std::string& label = std::string()) {
-    const TReading tags = ReadTagList(path);
-    const TReading date = ReadDate(path);
+    const TReading tags = Measure([&] { return ReadTagList(path); });
+    const TReading date = Measure([&] { return ReadDateLookup(path); });
     ++FInputs;
     ++InputsTried;
     ++FOutcomes[tags.Outcome];
@@ -184,11 +137,8 @@ class TRow {
       if (r->PeakBytes > FWorst.PeakBytes)
         FWorst.PeakBytes = r->PeakBytes, FWorst.PeakInput = where;
     }
-    if (tags.Outcome != date.Outcome)
-      Fail(where, "the tag list gave " + tags.Outcome + ", the date lookup " + date.Outcome);
-    else if (tags.Outcome == "true" && tags.DateTime != date.DateTime)
-      Fail(where, "the date lookup found \"" + date.DateTime + "\", the tag list \"" +
-                      tags.DateTime + "\"");
+    const std::string disagreement = Disagreement(tags, date);
+    if (!disagreement.empty()) Fail(where, disagreement);
   }
 
   void Read(const TTempDir& dir, const TBytes& file, const std::string& label = std::string()) {
@@ -241,7 +191,7 @@ TBytes NestedByPointers(int count) {
   for (int i = 0; i < count; ++i) {
     const bool last = i + 1 == count;
     t.U16(last ? 0 : 1);
-    if (!last) t.Entry(tagExifIfd, tLONG, 1, t.Offset() + 12 + 4);
+    if (!last) t.Entry(tagExifIfd, ttLong, 1, t.Offset() + 12 + 4);
     t.U32(0);
   }
   return t.Jpeg();
@@ -259,9 +209,9 @@ TBytes FanOut(int levels, int fanOut) {
     for (int i = 0; i < (last ? 1 : fanOut); ++i) {
       const uint16_t tags[] = {tagExifIfd, tagGpsInfo, tagInteropIfd};
       if (last)
-        t.Entry(tagDateTime, tASCII, 4, 0x00333231);
+        t.Entry(tagDateTime, ttAscii, 4, 0x00333231);
       else
-        t.Entry(tags[i % 3], tLONG, 1, next);
+        t.Entry(tags[i % 3], ttLong, 1, next);
     }
     t.U32(0);
   }
@@ -288,7 +238,7 @@ std::vector<TLoop> Loops() {
        [] {
          TTiff t;
          t.U16(1);
-         t.Entry(tagExifIfd, tLONG, 1, 8);
+         t.Entry(tagExifIfd, ttLong, 1, 8);
          t.U32(0);
          return t.Jpeg();
        }},
@@ -296,10 +246,10 @@ std::vector<TLoop> Loops() {
        [] {
          TTiff t;
          t.U16(1);
-         t.Entry(tagExifIfd, tLONG, 1, 26);
+         t.Entry(tagExifIfd, ttLong, 1, 26);
          t.U32(0);
          t.U16(1);  // at 26
-         t.Entry(tagExifIfd, tLONG, 1, 26);
+         t.Entry(tagExifIfd, ttLong, 1, 26);
          t.U32(0);
          return t.Jpeg();
        }},
@@ -307,7 +257,7 @@ std::vector<TLoop> Loops() {
        [] {
          TTiff t;
          t.U16(1);
-         t.Entry(tagGpsInfo, tLONG, 1, 26);
+         t.Entry(tagGpsInfo, ttLong, 1, 26);
          t.U32(0);
          t.U16(0);  // at 26
          t.U32(26);
@@ -326,10 +276,10 @@ std::vector<TLoop> Loops() {
        [] {
          TTiff t;
          t.U16(1);
-         t.Entry(tagExifIfd, tLONG, 1, 26);
+         t.Entry(tagExifIfd, ttLong, 1, 26);
          t.U32(0);
          t.U16(1);  // at 26
-         t.Entry(tagExifIfd, tLONG, 1, 8);
+         t.Entry(tagExifIfd, ttLong, 1, 8);
          t.U32(0);
          return t.Jpeg();
        }},
@@ -337,13 +287,13 @@ std::vector<TLoop> Loops() {
        [] {
          TTiff t;
          t.U16(1);
-         t.Entry(tagExifIfd, tLONG, 1, 26);
+         t.Entry(tagExifIfd, ttLong, 1, 26);
          t.U32(0);
          t.U16(1);  // Exif at 26
-         t.Entry(tagInteropIfd, tLONG, 1, 44);
+         t.Entry(tagInteropIfd, ttLong, 1, 44);
          t.U32(0);
          t.U16(1);  // Interoperability at 44
-         t.Entry(tagExifIfd, tLONG, 1, 26);
+         t.Entry(tagExifIfd, ttLong, 1, 26);
          t.U32(0);
          return t.Jpeg();
        }},
@@ -352,7 +302,7 @@ std::vector<TLoop> Loops() {
          TTiff t;
          for (int i = 0; i < 10; ++i) {
            t.U16(1);
-           t.Entry(tagDateTime, tASCII, 4, 0x00333231);
+           t.Entry(tagDateTime, ttAscii, 4, 0x00333231);
            t.U32(i == 9 ? 8 : t.Offset() + 4);
          }
          return t.Jpeg();
@@ -361,7 +311,7 @@ std::vector<TLoop> Loops() {
        [] {
          TTiff t;
          t.U16(0xFFFF);
-         for (int i = 0; i < 0xFFFF; ++i) t.Entry(tagGpsInfo, tLONG, 1, 8);
+         for (int i = 0; i < 0xFFFF; ++i) t.Entry(tagGpsInfo, ttLong, 1, 8);
          t.U32(8);
          return t.Jpeg();
        }},
@@ -387,7 +337,7 @@ TBytes WideDirectory(bool allDates) {
   TTiff t;
   t.U16(0xFFFF);
   for (uint32_t i = 0; i < 0xFFFF; ++i) {
-    const uint16_t type = allDates ? uint16_t{tASCII} : HandledTypes[i % 8];
+    const uint16_t type = allDates ? uint16_t{ttAscii} : HandledTypes[i % 8];
     const uint32_t count = allDates ? 20 : 1 + i % 9;
     t.Entry(allDates ? tagDateTime : static_cast<uint16_t>(i), type, count, 8 + (i * 12) % 60000);
   }
@@ -402,7 +352,8 @@ TBytes WholeFileValues(uint16_t type, int entries, size_t fileSize) {
   t.U16(static_cast<uint16_t>(entries));
   const uint32_t dataAt = 8 + 2 + 12 * static_cast<uint32_t>(entries) + 4;
   // The TIFF header stands 12 bytes into the file.
-  const uint32_t count = static_cast<uint32_t>((fileSize - 12 - dataAt) / (type == tSHORT ? 2 : 1));
+  const uint32_t count =
+      static_cast<uint32_t>((fileSize - 12 - dataAt) / (type == ttShort ? 2 : 1));
   for (int i = 0; i < entries; ++i) t.Entry(static_cast<uint16_t>(0x0100 + i), type, count, dataAt);
   t.U32(0);
   TBytes file = t.Jpeg();
@@ -419,7 +370,7 @@ TBytes SlicedValues(uint16_t type, size_t fileSize) {
   t.U16(Entries);
   const uint32_t dataAt = 8 + 2 + 12 * Entries + 4;
   for (int i = 0; i < Entries; ++i)
-    t.Entry(static_cast<uint16_t>(0x0100 + i), type, Slice / (type == tSHORT ? 2 : 1), dataAt);
+    t.Entry(static_cast<uint16_t>(0x0100 + i), type, Slice / (type == ttShort ? 2 : 1), dataAt);
   t.U32(0);
   TBytes file = t.Jpeg();
   file.resize(fileSize, 200);
@@ -444,64 +395,64 @@ TBytes CameraLikePhoto(size_t& segmentStart, size_t& segmentEnd) {
     const int ifd0 = b.AddDirectory(), exif = b.AddDirectory(), interop = b.AddDirectory();
     const int gps = b.AddDirectory(), ifd1 = b.AddDirectory();
     const std::string date = "2011:08:14 16:42:07";
-    b.AddEntry(ifd0, 0x010F, tASCII, 18, b.Ascii("NIKON CORPORATION"));
-    b.AddEntry(ifd0, 0x0110, tASCII, 12, b.Ascii("NIKON D7000"));
-    b.AddEntry(ifd0, 0x0112, tSHORT, 1, b.Shorts({1}));
-    b.AddEntry(ifd0, 0x011A, tRATIONAL, 1, b.Rationals({{300, 1}}));
-    b.AddEntry(ifd0, 0x011B, tRATIONAL, 1, b.Rationals({{300, 1}}));
-    b.AddEntry(ifd0, 0x0128, tSHORT, 1, b.Shorts({2}));
-    b.AddEntry(ifd0, 0x0131, tASCII, 10, b.Ascii("Ver.1.03 "));
-    b.AddEntry(ifd0, tagDateTime, tASCII, 20, b.Ascii(date));
-    b.AddEntry(ifd0, 0x013B, tASCII, 37, b.Ascii(std::string(36, ' ')));
-    b.AddEntry(ifd0, 0x0213, tSHORT, 1, b.Shorts({2}));
-    b.AddEntry(ifd0, 0x8298, tASCII, 54, b.Ascii(std::string(53, ' ')));
+    b.AddEntry(ifd0, 0x010F, ttAscii, 18, b.Ascii("NIKON CORPORATION"));
+    b.AddEntry(ifd0, 0x0110, ttAscii, 12, b.Ascii("NIKON D7000"));
+    b.AddEntry(ifd0, 0x0112, ttShort, 1, b.Shorts({1}));
+    b.AddEntry(ifd0, 0x011A, ttRational, 1, b.Rationals({{300, 1}}));
+    b.AddEntry(ifd0, 0x011B, ttRational, 1, b.Rationals({{300, 1}}));
+    b.AddEntry(ifd0, 0x0128, ttShort, 1, b.Shorts({2}));
+    b.AddEntry(ifd0, 0x0131, ttAscii, 10, b.Ascii("Ver.1.03 "));
+    b.AddEntry(ifd0, tagDateTime, ttAscii, 20, b.Ascii(date));
+    b.AddEntry(ifd0, 0x013B, ttAscii, 37, b.Ascii(std::string(36, ' ')));
+    b.AddEntry(ifd0, 0x0213, ttShort, 1, b.Shorts({2}));
+    b.AddEntry(ifd0, 0x8298, ttAscii, 54, b.Ascii(std::string(53, ' ')));
     b.AddPointer(ifd0, tagExifIfd, exif);
     b.AddPointer(ifd0, tagGpsInfo, gps);
-    b.AddEntry(exif, 0x829A, tRATIONAL, 1, b.Rationals({{10, 1250}}));
-    b.AddEntry(exif, 0x829D, tRATIONAL, 1, b.Rationals({{80, 10}}));
-    b.AddEntry(exif, 0x8822, tSHORT, 1, b.Shorts({3}));
-    b.AddEntry(exif, 0x8827, tSHORT, 1, b.Shorts({200}));
-    b.AddEntry(exif, 0x9000, tUNDEFINED, 4, BytesOf("0230"));
-    b.AddEntry(exif, 0x9003, tASCII, 20, b.Ascii(date));
-    b.AddEntry(exif, 0x9004, tASCII, 20, b.Ascii(date));
-    b.AddEntry(exif, 0x9101, tUNDEFINED, 4, TBytes{1, 2, 3, 0});
-    b.AddEntry(exif, 0x9102, tRATIONAL, 1, b.Rationals({{4, 1}}));
-    b.AddEntry(exif, 0x9204, tSRATIONAL, 1, b.Rationals({{0xFFFFFFFA, 6}}));
-    b.AddEntry(exif, 0x9205, tRATIONAL, 1, b.Rationals({{36, 10}}));
-    b.AddEntry(exif, 0x9207, tSHORT, 1, b.Shorts({5}));
-    b.AddEntry(exif, 0x9208, tSHORT, 1, b.Shorts({0}));
-    b.AddEntry(exif, 0x9209, tSHORT, 1, b.Shorts({16}));
-    b.AddEntry(exif, 0x920A, tRATIONAL, 1, b.Rationals({{500, 10}}));
-    b.AddEntry(exif, 0x927C, tUNDEFINED, static_cast<uint32_t>(makerNote.size()), makerNote);
-    b.AddEntry(exif, 0x9286, tUNDEFINED, 44, BytesOf("ASCII\0\0\0") + TBytes(36, ' '));
-    b.AddEntry(exif, 0x9290, tASCII, 3, b.Ascii("30"));
-    b.AddEntry(exif, 0xA000, tUNDEFINED, 4, BytesOf("0100"));
-    b.AddEntry(exif, 0xA001, tSHORT, 1, b.Shorts({1}));
-    b.AddEntry(exif, 0xA002, tLONG, 1, b.Longs({4928}));
-    b.AddEntry(exif, 0xA003, tLONG, 1, b.Longs({3264}));
+    b.AddEntry(exif, 0x829A, ttRational, 1, b.Rationals({{10, 1250}}));
+    b.AddEntry(exif, 0x829D, ttRational, 1, b.Rationals({{80, 10}}));
+    b.AddEntry(exif, 0x8822, ttShort, 1, b.Shorts({3}));
+    b.AddEntry(exif, 0x8827, ttShort, 1, b.Shorts({200}));
+    b.AddEntry(exif, 0x9000, ttUndefined, 4, BytesOf("0230"));
+    b.AddEntry(exif, 0x9003, ttAscii, 20, b.Ascii(date));
+    b.AddEntry(exif, 0x9004, ttAscii, 20, b.Ascii(date));
+    b.AddEntry(exif, 0x9101, ttUndefined, 4, TBytes{1, 2, 3, 0});
+    b.AddEntry(exif, 0x9102, ttRational, 1, b.Rationals({{4, 1}}));
+    b.AddEntry(exif, 0x9204, ttSRational, 1, b.Rationals({{0xFFFFFFFA, 6}}));
+    b.AddEntry(exif, 0x9205, ttRational, 1, b.Rationals({{36, 10}}));
+    b.AddEntry(exif, 0x9207, ttShort, 1, b.Shorts({5}));
+    b.AddEntry(exif, 0x9208, ttShort, 1, b.Shorts({0}));
+    b.AddEntry(exif, 0x9209, ttShort, 1, b.Shorts({16}));
+    b.AddEntry(exif, 0x920A, ttRational, 1, b.Rationals({{500, 10}}));
+    b.AddEntry(exif, 0x927C, ttUndefined, static_cast<uint32_t>(makerNote.size()), makerNote);
+    b.AddEntry(exif, 0x9286, ttUndefined, 44, BytesOf("ASCII\0\0\0") + TBytes(36, ' '));
+    b.AddEntry(exif, 0x9290, ttAscii, 3, b.Ascii("30"));
+    b.AddEntry(exif, 0xA000, ttUndefined, 4, BytesOf("0100"));
+    b.AddEntry(exif, 0xA001, ttShort, 1, b.Shorts({1}));
+    b.AddEntry(exif, 0xA002, ttLong, 1, b.Longs({4928}));
+    b.AddEntry(exif, 0xA003, ttLong, 1, b.Longs({3264}));
     b.AddPointer(exif, tagInteropIfd, interop);
-    b.AddEntry(exif, 0xA217, tSHORT, 1, b.Shorts({2}));
-    b.AddEntry(exif, 0xA300, tUNDEFINED, 1, TBytes{3});
-    b.AddEntry(exif, 0xA302, tUNDEFINED, 8, TBytes{0, 2, 0, 2, 0, 1, 1, 2});
+    b.AddEntry(exif, 0xA217, ttShort, 1, b.Shorts({2}));
+    b.AddEntry(exif, 0xA300, ttUndefined, 1, TBytes{3});
+    b.AddEntry(exif, 0xA302, ttUndefined, 8, TBytes{0, 2, 0, 2, 0, 1, 1, 2});
     for (uint16_t tag = 0xA401; tag <= 0xA40A; ++tag)
-      b.AddEntry(exif, tag, tSHORT, 1, b.Shorts({0}));
-    b.AddEntry(interop, 0x0001, tASCII, 4, b.Ascii("R98"));
-    b.AddEntry(interop, 0x0002, tUNDEFINED, 4, BytesOf("0100"));
-    b.AddEntry(gps, 0x0000, tBYTE, 4, TBytes{2, 3, 0, 0});
-    b.AddEntry(gps, 0x0001, tASCII, 2, b.Ascii("N"));
-    b.AddEntry(gps, 0x0002, tRATIONAL, 3, b.Rationals({{48, 1}, {51, 1}, {2436, 100}}));
-    b.AddEntry(gps, 0x0003, tASCII, 2, b.Ascii("E"));
-    b.AddEntry(gps, 0x0004, tRATIONAL, 3, b.Rationals({{2, 1}, {17, 1}, {4012, 100}}));
-    b.AddEntry(gps, 0x0005, tBYTE, 1, TBytes{0});
-    b.AddEntry(gps, 0x0006, tRATIONAL, 1, b.Rationals({{35, 1}}));
-    b.AddEntry(gps, 0x0007, tRATIONAL, 3, b.Rationals({{14, 1}, {42, 1}, {7, 1}}));
-    b.AddEntry(gps, 0x0012, tASCII, 7, b.Ascii("WGS-84"));
-    b.AddEntry(ifd1, 0x0103, tSHORT, 1, b.Shorts({6}));
-    b.AddEntry(ifd1, 0x011A, tRATIONAL, 1, b.Rationals({{300, 1}}));
-    b.AddEntry(ifd1, 0x011B, tRATIONAL, 1, b.Rationals({{300, 1}}));
-    b.AddEntry(ifd1, 0x0128, tSHORT, 1, b.Shorts({2}));
-    b.AddRawEntry(ifd1, 0x0201, tLONG, 1, thumbnailOffset);
-    b.AddRawEntry(ifd1, 0x0202, tLONG, 1, static_cast<uint32_t>(thumbnail.size()));
+      b.AddEntry(exif, tag, ttShort, 1, b.Shorts({0}));
+    b.AddEntry(interop, 0x0001, ttAscii, 4, b.Ascii("R98"));
+    b.AddEntry(interop, 0x0002, ttUndefined, 4, BytesOf("0100"));
+    b.AddEntry(gps, 0x0000, ttByte, 4, TBytes{2, 3, 0, 0});
+    b.AddEntry(gps, 0x0001, ttAscii, 2, b.Ascii("N"));
+    b.AddEntry(gps, 0x0002, ttRational, 3, b.Rationals({{48, 1}, {51, 1}, {2436, 100}}));
+    b.AddEntry(gps, 0x0003, ttAscii, 2, b.Ascii("E"));
+    b.AddEntry(gps, 0x0004, ttRational, 3, b.Rationals({{2, 1}, {17, 1}, {4012, 100}}));
+    b.AddEntry(gps, 0x0005, ttByte, 1, TBytes{0});
+    b.AddEntry(gps, 0x0006, ttRational, 1, b.Rationals({{35, 1}}));
+    b.AddEntry(gps, 0x0007, ttRational, 3, b.Rationals({{14, 1}, {42, 1}, {7, 1}}));
+    b.AddEntry(gps, 0x0012, ttAscii, 7, b.Ascii("WGS-84"));
+    b.AddEntry(ifd1, 0x0103, ttShort, 1, b.Shorts({6}));
+    b.AddEntry(ifd1, 0x011A, ttRational, 1, b.Rationals({{300, 1}}));
+    b.AddEntry(ifd1, 0x011B, ttRational, 1, b.Rationals({{300, 1}}));
+    b.AddEntry(ifd1, 0x0128, ttShort, 1, b.Shorts({2}));
+    b.AddRawEntry(ifd1, 0x0201, ttLong, 1, thumbnailOffset);
+    b.AddRawEntry(ifd1, 0x0202, ttLong, 1, static_cast<uint32_t>(thumbnail.size()));
     b.SetNext(ifd0, ifd1);
     dataOffset = b.AddData(thumbnail);
     return b.Tiff();
@@ -544,9 +495,9 @@ TBytes RandomDirectory(unsigned seed, bool intel) {
   t.U16(entries);
   for (int i = 0; i < entries; ++i) {
     const unsigned pick = random() % 20;
-    const uint16_t tag = pick == 0   ? tagExifIfd
-                         : pick == 1 ? tagGpsInfo
-                         : pick == 2 ? tagInteropIfd
+    const uint16_t tag = pick == 0   ? uint16_t{tagExifIfd}
+                         : pick == 1 ? uint16_t{tagGpsInfo}
+                         : pick == 2 ? uint16_t{tagInteropIfd}
                          : pick == 3 ? tagDateTime
                                      : static_cast<uint16_t>(random());
     const uint16_t type = HandledTypes[random() % 8];
@@ -558,8 +509,8 @@ TBytes RandomDirectory(unsigned seed, bool intel) {
     // Now and then something that reads as a small directory, so that pointers find one.
     if (random() % 50 == 0) {
       t.U16(static_cast<uint16_t>(random() % 4));
-      t.Entry(random() % 2 ? tagExifIfd : tagDateTime, HandledTypes[random() % 8], random() % 30,
-              random() % 0x11000);
+      t.Entry(random() % 2 ? uint16_t{tagExifIfd} : tagDateTime, HandledTypes[random() % 8],
+              random() % 30, random() % 0x11000);
     } else {
       t.Bytes.push_back(static_cast<uint8_t>(random()));
     }
@@ -569,19 +520,19 @@ TBytes RandomDirectory(unsigned seed, bool intel) {
 
 std::string TypeName(uint16_t type) {
   switch (type) {
-    case tBYTE:
+    case ttByte:
       return "BYTE";
-    case tASCII:
+    case ttAscii:
       return "ASCII";
-    case tSHORT:
+    case ttShort:
       return "SHORT";
-    case tLONG:
+    case ttLong:
       return "LONG";
-    case tRATIONAL:
+    case ttRational:
       return "RATIONAL";
-    case tUNDEFINED:
+    case ttUndefined:
       return "UNDEFINED";
-    case tSLONG:
+    case ttSLong:
       return "SLONG";
     default:
       return "SRATIONAL";
@@ -622,13 +573,13 @@ int main() {
   TRow("a 65,535-entry directory of DateTime entries").Read(dir, WideDirectory(true));
   {
     TRow row("an 8 MiB photo whose every entry shows the rest of the file");
-    for (const uint16_t type : {tUNDEFINED, tASCII, tSHORT, tBYTE})
+    for (const uint16_t type : {ttUndefined, ttAscii, ttShort, ttByte})
       row.Read(dir, WholeFileValues(type, 16, 8 << 20), TypeName(type));
   }
   for (const size_t mib : {8, 32}) {
     TRow row((mib == 8 ? "an " : "a ") + std::to_string(mib) +
              " MiB photo whose 64 entries each show 1 MiB of it");
-    for (const uint16_t type : {tBYTE, tUNDEFINED, tSHORT})
+    for (const uint16_t type : {ttByte, ttUndefined, ttShort})
       row.Read(dir, SlicedValues(type, mib << 20), TypeName(type));
   }
 

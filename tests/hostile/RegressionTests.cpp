@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(HostileRegressions, TagListOfEntriesThatAllShowTheSameMiBOfA3MiBFileStaysUnder64MiB) {
+TEST(HostileRegressions, TagListOfEntriesThatAllShowTheSameMiBOfA3MiBFileStaysUnder32MiB) {
   // Sixteen BYTE entries, each showing the same 1 MiB of values that run from inside the Exif
   // window on. Each value text takes 4 bytes per value ("200,"), so a walk that lets every
   // entry through (its work limit was once 2 MiB and 8 times the file) builds 64 MiB of lines.
@@ -16,7 +16,7 @@ TEST(HostileRegressions, TagListOfEntriesThatAllShowTheSameMiBOfA3MiBFileStaysUn
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
   const uint32_t dataAt = b.DirectoryOffset(1) + 16 * 12;  // after IFD0 with its 16 entries
-  for (uint16_t i = 0; i < 16; ++i) b.AddRawEntry(ifd0, 0x0100 + i, tBYTE, ValueBytes, dataAt);
+  for (uint16_t i = 0; i < 16; ++i) b.AddRawEntry(ifd0, 0x0100 + i, ttByte, ValueBytes, dataAt);
   ASSERT_EQ(b.AddData(TBytes(3 * ValueBytes, 200)), dataAt);
   TTempDir dir;
   const std::string path = dir.Write("photo.jpg", ExifJpeg(b.Tiff()));

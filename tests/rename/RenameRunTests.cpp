@@ -7,25 +7,12 @@
 
 #include "platform/Exception.h"
 #include "rename/RenameRun.h"
+#include "tests/support/RecordingDialogs.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using TLines = std::vector<std::string>;
-
-class TScriptedDialogs final : public TDialogs {
- public:
-  explicit TScriptedDialogs(bool answerYes = true) : FAnswerYes(answerYes) {}
-  void ShowMessage(const std::string& text) override { Shown.push_back(text); }
-  bool Confirm(const std::string& text) override {
-    Shown.push_back("? " + text);
-    return FAnswerYes;
-  }
-  TLines Shown;
-
- private:
-  bool FAnswerYes;
-};
 
 // The system's services with the listing sorted by name, so "the third file" is well defined.
 class TSortedListing final : public TFileServicesWrapper {
@@ -52,7 +39,7 @@ struct TRun {
 };
 
 TRun RunIn(const std::string& folderBox, const std::string& text, bool answerYes = true) {
-  TScriptedDialogs dialogs(answerYes);
+  TRecordingDialogs dialogs(answerYes);
   TSortedListing files;
   std::string selectedFolder;
   const TRenameOutcome outcome = RenameFolder(folderBox, text, selectedFolder, dialogs, files);
@@ -60,7 +47,7 @@ TRun RunIn(const std::string& folderBox, const std::string& text, bool answerYes
 }
 
 TEST(RenameRun, EmptyFolderBoxStopsBeforeAnythingIsListed) {
-  TScriptedDialogs dialogs;
+  TRecordingDialogs dialogs;
   TTempDir dir;
   dir.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
   std::string selectedFolder = dir.Path();
@@ -201,7 +188,7 @@ TEST(RenameRun, FolderBoxWithoutSeparatorIsTheFolderRenamed) {
   std::filesystem::create_directory(FsPath(dir.Path() + "Photos"));
   dir.Write("Photos" + std::string(1, PathDelim) + "in.jpg", CameraJpeg("2005:06:12 14:33:01"));
   dir.Write("Photos2.jpg", CameraJpeg("2006:06:12 14:33:01"));  // beside the folder, not in it
-  TScriptedDialogs dialogs;
+  TRecordingDialogs dialogs;
   std::string selectedFolder;  // as after a start without settings
   EXPECT_EQ(RenameFolder(dir.Path() + "Photos", "", selectedFolder, dialogs, SystemFileServices()),
             TRenameOutcome::Completed);
@@ -250,7 +237,7 @@ TEST(RenameRun, ReaderErrorEndsTheRunWithoutACount) {
   dir.Write("a.jpg", CameraJpeg("2001:01:01 01:01:01"));
   dir.Write("b.jpg", TBytes{0xFF, 0xD8});  // ends before the first marker
   dir.Write("c.jpg", CameraJpeg("2003:03:03 03:03:03"));
-  TScriptedDialogs dialogs;
+  TRecordingDialogs dialogs;
   TSortedListing files;
   std::string selectedFolder;
   try {
@@ -270,7 +257,7 @@ TEST(RenameRun, PhotoHeldOpenForWritingEndsTheRunWithTheOpenError) {
   TTempDir dir;
   const std::string path = dir.Write("busy.jpg", CameraJpeg("2001:01:01 01:01:01"));
   std::ofstream writer(FsPath(path), std::ios::binary | std::ios::app);
-  TScriptedDialogs dialogs;
+  TRecordingDialogs dialogs;
   std::string selectedFolder;
   try {
     RenameFolder(dir.Path(), "", selectedFolder, dialogs, SystemFileServices());

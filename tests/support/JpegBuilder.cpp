@@ -59,7 +59,7 @@ uint32_t TExifBuilder::AddData(const TBytes& bytes) {
   uint32_t offset = DataStart();
   for (const TDirectory& d : FDirs) {
     for (const TEntry& e : d.Entries) {
-      const bool inEntry = e.Values.size() <= 4 && e.Type != tRATIONAL && e.Type != tSRATIONAL;
+      const bool inEntry = e.Values.size() <= 4 && e.Type != ttRational && e.Type != ttSRational;
       if (!e.Raw && e.Target < 0 && !inEntry) offset += static_cast<uint32_t>(e.Values.size());
     }
   }
@@ -122,7 +122,7 @@ TBytes TExifBuilder::Tiff() const {
         Put32(out, e.RawField);
       } else if (e.Target >= 0) {
         Put32(out, DirectoryOffset(e.Target));
-      } else if (e.Values.size() <= 4 && e.Type != tRATIONAL && e.Type != tSRATIONAL) {
+      } else if (e.Values.size() <= 4 && e.Type != ttRational && e.Type != ttSRational) {
         TBytes field = e.Values;
         field.resize(4, 0);
         out.insert(out.end(), field.begin(), field.end());
@@ -165,22 +165,22 @@ TBytes CameraJpeg(const std::string& dateTime, bool intelOrder) {
   const int interop = b.AddDirectory();
   const int gps = b.AddDirectory();
   const int thumb = b.AddDirectory();
-  b.AddEntry(ifd0, 0x010F, tASCII, 6, b.Ascii("Canon"));
-  b.AddEntry(ifd0, 0x0110, tASCII, 14, b.Ascii("Canon EOS 5D"));
-  b.AddEntry(ifd0, 0x0112, tSHORT, 1, b.Shorts({1}));
-  b.AddEntry(ifd0, 0x011A, tRATIONAL, 1, b.Rationals({{72, 1}}));
-  b.AddEntry(ifd0, 0x0132, tASCII, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
+  b.AddEntry(ifd0, 0x010F, ttAscii, 6, b.Ascii("Canon"));
+  b.AddEntry(ifd0, 0x0110, ttAscii, 14, b.Ascii("Canon EOS 5D"));
+  b.AddEntry(ifd0, 0x0112, ttShort, 1, b.Shorts({1}));
+  b.AddEntry(ifd0, 0x011A, ttRational, 1, b.Rationals({{72, 1}}));
+  b.AddEntry(ifd0, 0x0132, ttAscii, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
   b.AddPointer(ifd0, 0x8769, exif);
   b.AddPointer(ifd0, 0x8825, gps);
-  b.AddEntry(exif, 0x829A, tRATIONAL, 1, b.Rationals({{1, 60}}));
-  b.AddEntry(exif, 0x9000, tUNDEFINED, 4, BytesOf("0220"));
-  b.AddEntry(exif, 0x9003, tASCII, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
-  b.AddEntry(exif, 0x927C, tUNDEFINED, 64, TBytes(64, 0xAB));
+  b.AddEntry(exif, 0x829A, ttRational, 1, b.Rationals({{1, 60}}));
+  b.AddEntry(exif, 0x9000, ttUndefined, 4, BytesOf("0220"));
+  b.AddEntry(exif, 0x9003, ttAscii, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
+  b.AddEntry(exif, 0x927C, ttUndefined, 64, TBytes(64, 0xAB));
   b.AddPointer(exif, 0xA005, interop);
-  b.AddEntry(interop, 0x0001, tASCII, 4, b.Ascii("R98"));
-  b.AddEntry(gps, 0x0000, tBYTE, 4, TBytes{2, 2, 0, 0});
-  b.AddEntry(gps, 0x0001, tASCII, 2, b.Ascii("N"));
-  b.AddEntry(thumb, 0x0103, tSHORT, 1, b.Shorts({6}));
+  b.AddEntry(interop, 0x0001, ttAscii, 4, b.Ascii("R98"));
+  b.AddEntry(gps, 0x0000, ttByte, 4, TBytes{2, 2, 0, 0});
+  b.AddEntry(gps, 0x0001, ttAscii, 2, b.Ascii("N"));
+  b.AddEntry(thumb, 0x0103, ttShort, 1, b.Shorts({6}));
   b.SetNext(ifd0, thumb);
   return b.Jpeg(!intelOrder);
 }

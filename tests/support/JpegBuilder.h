@@ -6,20 +6,9 @@
 #include <string>
 #include <vector>
 
-using TBytes = std::vector<uint8_t>;
+#include "exif/TiffTypes.h"
 
-// TIFF field types, as the tests name them.
-enum : uint16_t {
-  tBYTE = 1,
-  tASCII = 2,
-  tSHORT = 3,
-  tLONG = 4,
-  tRATIONAL = 5,
-  tUNDEFINED = 7,
-  tSLONG = 9,
-  tSRATIONAL = 10,
-  tFLOAT = 11,
-};
+using TBytes = std::vector<uint8_t>;
 
 class TExifBuilder {
  public:
@@ -34,7 +23,7 @@ class TExifBuilder {
   void AddRawEntry(int dir, uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField);
   // An entry (LONG unless given) whose value field is the offset of another directory: a
   // pointer tag such as 0x8769.
-  void AddPointer(int dir, uint16_t tag, int targetDir, uint16_t type = tLONG);
+  void AddPointer(int dir, uint16_t tag, int targetDir, uint16_t type = ttLong);
   void SetNext(int dir, int targetDir);
   void SetRawNext(int dir, uint32_t next);
   // Bytes appended to the data area as they are; returns their offset from the TIFF header.

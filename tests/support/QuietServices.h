@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "app/Main.h"
-
-class TNoDialogs final : public TDialogs {
- public:
-  void ShowMessage(const std::string&) override { ADD_FAILURE() << "a message was shown"; }
-  bool Confirm(const std::string&) override {
-    ADD_FAILURE() << "a confirmation was asked";
-    return false;
-  }
-};
+#include "tests/support/RecordingDialogs.h"
 
 class TNoServices final : public TAppServices {
  public:
+  ~TNoServices() override {
+    EXPECT_EQ(FDialogs.Shown, std::vector<std::string>{}) << "a dialog was shown";
+  }
+
   void SetTitle(const std::string&) override {}
   void SetCaption(const std::string&) override {}
   void AppendSystemMenuSeparator(uint32_t) override {}
@@ -35,5 +31,5 @@ class TNoServices final : public TAppServices {
   std::string FormatLongTime(const TLocalTime&) override { return std::string(); }
 
  private:
-  TNoDialogs FDialogs;
+  TRecordingDialogs FDialogs{false};  // says No to any confirmation
 };

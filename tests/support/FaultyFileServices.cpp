@@ -1,4 +1,4 @@
-#include "platform/FaultyFileServices.h"
+#include "tests/support/FaultyFileServices.h"
 
 void TFaultyFileServices::BeforeRename(int n, TRenameHook hook) {
   FRenameHooks.emplace_back(n, std::move(hook));

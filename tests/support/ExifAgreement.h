@@ -1,0 +1,30 @@
+// The check that the program's two readings of a photo agree: the full tag list (the console
+// tool's "tags") and the rename run's date lookup. The exif tests, the hostile-file program and
+// the exif fuzz target hold every file they read to it.
+#pragma once
+
+#include <string>
+
+// One reading of one file.
+struct TExifReading {
+  std::string Outcome;   // "true", "false", or "error: " and the message of the reader's error
+  std::string DateTime;  // the DateTime value the reading found, "" when none
+  std::string Problem;   // what is wrong with the reading on its own, "" when nothing
+};
+
+// Reads the file into the full tag list. A problem: an error leaves the reader that is not its
+// own ("Out of bounds", or "Cannot open file " and the path), or a line has no name and "=",
+// or holds a byte below 32.
+TExifReading ReadTagList(const std::string& path);
+
+// Reads the file through the date lookup, the only reading the rename run makes. A problem: an
+// error leaves the reader that is not its own.
+TExifReading ReadDateLookup(const std::string& path);
+
+// How the two readings of one file disagree: in their outcome, or, where both read the file, in
+// the DateTime they found. "" when they agree.
+std::string Disagreement(const TExifReading& tags, const TExifReading& date);
+
+// Both readings of the file at path and the checks on them: the first problem or disagreement
+// found, "" when the readings are sound and agree.
+std::string ExifReadingsProblem(const std::string& path);
