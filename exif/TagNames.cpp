@@ -11,7 +11,7 @@ struct TTagRow {
   std::string_view Name;
 };
 
-// Each table is sorted by tag, for a binary search.
+// Each table is sorted by tag, for a binary search; the static_asserts below check the order.
 constexpr TTagRow MainTags[] = {
     {0x0100, "ImageWidth"},
     {0x0101, "ImageLength"},
@@ -111,6 +111,17 @@ constexpr TTagRow InteropTags[] = {
     {0x1000, "RelatedImageFileFormat"}, {0x1001, "RelatedImageWidth"},
     {0x1002, "RelatedImageLength"},
 };
+
+// True when every tag of the table is greater than the one before, as the search needs.
+template <size_t N>
+constexpr bool TagsRise(const TTagRow (&table)[N]) {
+  return std::adjacent_find(std::begin(table), std::end(table),
+                            [](const TTagRow& a, const TTagRow& b) { return a.Tag >= b.Tag; }) ==
+         std::end(table);
+}
+static_assert(TagsRise(MainTags), "MainTags must be sorted by tag, each tag once");
+static_assert(TagsRise(GpsTags), "GpsTags must be sorted by tag, each tag once");
+static_assert(TagsRise(InteropTags), "InteropTags must be sorted by tag, each tag once");
 
 template <size_t N>
 const TTagRow* Find(const TTagRow (&table)[N], uint16_t tag) {

@@ -1,3 +1,4 @@
+// Tag names: each directory kind names its tags from its own table, unknown tags by number.
 #include <gtest/gtest.h>
 
 #include "exif/TagNames.h"

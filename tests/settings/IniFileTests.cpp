@@ -1,3 +1,4 @@
+// TIniFile on real files: how values read and convert, and how a write changes only its own line.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -284,7 +285,7 @@ TEST_F(IniFileTest, ReplacingAValueKeepsTheLineEndingAndTheByteOrderMark) {
 TEST_F(IniFileTest, RepeatedWritesLeaveEachKeyOnce) {
   TIniFile ini = IniWith("[SETTINGS]\nPath=a\n");
   for (int i = 0; i < 5; ++i) {
-    ini.WriteString("SETTINGS", "Path", "p" + std::to_string(i));
+    ini.WriteString("SETTINGS", "Path", std::string("p").append(std::to_string(i)));
     ini.WriteInteger("settings", "WINDOW TOP", i);
   }
   EXPECT_EQ(Text(), "[SETTINGS]\nPath=p4\nWINDOW TOP=4\n");
