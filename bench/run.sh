@@ -49,17 +49,7 @@ say() { printf '%s\n' "$*"; }
 fail() { printf 'bench: %s\n' "$*" >&2; exit 1; }
 
 # --- tools ---------------------------------------------------------------------------------
-missing=()
-command -v jhead >/dev/null || missing+=(jhead)
-command -v exiv2 >/dev/null || missing+=(exiv2)
-[ -x /usr/bin/time ] || missing+=(time)
-if ((${#missing[@]})); then
-  say "installing ${missing[*]}"
-  sudo=
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$ROOT/scripts/install-deps.sh" jhead exiv2 time || fail "could not install jhead, exiv2 and time"
 
 mkdir -p "$DATA"
 say "building zorvane-cli (Release) in $CLI_BUILD"

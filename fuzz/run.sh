@@ -11,7 +11,7 @@ build=${ZORVANE_FUZZ_BUILD:-$root/build/fuzz}
 seconds=${ZORVANE_FUZZ_SECONDS:-45}
 jobs=${ZORVANE_JOBS:-2}
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null &&
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DZORVANE_WERROR=ON >/dev/null &&
   cmake --build "$build" -j"$jobs" >/dev/null || {
   echo "fuzz targets: the build failed"
   cmake --build "$build" -j1 2>&1 | grep -E "error" | head -20

@@ -8,8 +8,7 @@ build="${ZORVANE_BUILD:-$root/build/win64}"  # the Windows build folder, shared 
 
 "$root/scripts/install-deps.sh" cmake make googletest g++-mingw-w64-x86-64 wine wine64 ||
   { echo "could not install the build tools" >&2; exit 1; }
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+(cd "$root" && cmake --preset win64 -B "$build" >/dev/null)
 cmake --build "$build" --target Zorvane -j2
 
 exe="$build/app/win32/Zorvane.exe"
@@ -22,6 +21,5 @@ fi
 
 echo "Starting $exe (Settings.ini is kept beside it)"
 # The user's own Wine prefix unless WINEPREFIX names another; the first start sets it up.
-loader=/usr/lib/wine/wine64
-[ -x "$loader" ] || loader=$(command -v wine64 || command -v wine)
-WINEDEBUG=${WINEDEBUG:--all} exec "$loader" "$exe" "$@"
+. "$root/cmake/wine-loader.sh"
+WINEDEBUG=${WINEDEBUG:--all} exec "$wine_loader" "$exe" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole native test suite with AddressSanitizer and UndefinedBehaviorSanitizer (every
-# report fatal) in build/asan and runs it with ctest. Fails when a test fails or when any
-# process, test programs and the programs they start alike, wrote a sanitizer report.
+# report fatal, warnings as errors) in build/asan and runs it with ctest. Fails when a test fails
+# or when any process, test programs and the programs they start alike, wrote a sanitizer report.
 #   ZORVANE_ASAN_BUILD  build folder (default build/asan)
 #   ZORVANE_JOBS        parallel build and test jobs (default 2)
 set -uo pipefail
@@ -9,10 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVANE_ASAN_BUILD:-$root/build/asan}
 jobs=${ZORVANE_JOBS:-2}
 cxx=$(command -v clang++-14 || command -v g++)
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE= \
-  -DCMAKE_CXX_FLAGS="-O1 -g $sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null &&
+# The "sanitize" preset (cmake/Sanitize.cmake holds the flags), in the folder asked for.
+cd "$root" && cmake --preset sanitize -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null &&
   cmake --build "$build" -j"$jobs" >"$build/build.log" 2>&1 || {
   echo "sanitized build failed:"
   grep -E "error|Error" "$build/build.log" | head -30

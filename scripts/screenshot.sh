@@ -9,8 +9,7 @@ out="$root/docs/window.png"
 
 "$root/scripts/install-deps.sh" cmake make g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick ||
   { echo "could not install the tools" >&2; exit 1; }
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+(cd "$root" && cmake --preset win64 -B "$build" >/dev/null)
 cmake --build "$build" --target Zorvane -j2
 
 work=$(mktemp -d)
@@ -33,11 +32,10 @@ display=":$((100 + RANDOM % 400))"
 Xvfb "$display" -screen 0 640x480x24 >/dev/null 2>&1 &
 xpid=$!
 sleep 1
-loader=/usr/lib/wine/wine64
-[ -x "$loader" ] || loader=$(command -v wine64 || command -v wine)
+. "$root/cmake/wine-loader.sh"
 # A new prefix takes a while to set up; do it before the window is timed.
-DISPLAY=$display "$loader" wineboot -i >/dev/null 2>&1 || true
-DISPLAY=$display "$loader" explorer /desktop=Zorvane,433x182 "$work/Zorvane.exe" >/dev/null 2>&1 &
+DISPLAY=$display "$wine_loader" wineboot -i >/dev/null 2>&1 || true
+DISPLAY=$display "$wine_loader" explorer /desktop=Zorvane,433x182 "$work/Zorvane.exe" >/dev/null 2>&1 &
 wpid=$!
 sleep "${SCREENSHOT_WAIT:-6}"
 mkdir -p "$(dirname "$out")"

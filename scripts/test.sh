@@ -1,71 +1,85 @@
 #!/usr/bin/env bash
-# Builds Zorvane natively and for Windows (x86_64 and i686) and runs every test: the native
-# suite, the same suite and the window tests under Wine64 on Xvfb, the sanitized suite, the
-# hostile-file program and the fuzz targets. Ends with one summary line.
+# Builds Zorvane natively and for Windows (x86_64 and i686) through the presets of
+# CMakePresets.json, warnings as errors, and runs every check: the format of the tracked sources,
+# the native suite, the same suite and the window tests under Wine64 on Xvfb, the sanitized
+# suite, the hostile-file program and the fuzz targets. Counts test cases apart from steps and
+# ends with one closing line, "Summary: N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh" cmake make g++ googletest mingw-w64 g++-mingw-w64-x86-64 \
-  g++-mingw-w64-i686 wine wine64 xvfb xauth clang-14 libclang-rt-14-dev libfuzzer-14-dev \
-  || { echo "could not install the build tools"; exit 1; }
+  g++-mingw-w64-i686 wine wine64 xvfb xauth clang-14 clang-format-14 libclang-rt-14-dev \
+  libfuzzer-14-dev git || { echo "could not install the build tools"; exit 1; }
 
-passed=0 failed=0 failures=()
-# Runs one step; a ctest step adds its counts, any other step counts as one test.
+tests_passed=0 tests_failed=0 steps=0 failures=() failed_without_test=0
+# Runs one step. Test cases are counted from what the step prints: CTest's closing line (under
+# Wine a CTest test is a whole program, run once) and the fuzz targets' lines. The step fails
+# when its command does, a command that cannot be started (a lost run bit) included.
 step() {
   local name=$1; shift
   echo "=== $name"
+  steps=$((steps + 1))
   local log; log=$(mktemp)
   "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
+  local pass fail
+  pass=$(grep -cE '^fuzz_[a-z]+: .*no finding$' "$log")
+  fail=$(grep -cE '^fuzz_[a-z]+: FINDING' "$log")
   local line; line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -1)
   if [ -n "$line" ]; then
-    local total fail
+    local total ctestFail
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-    fail=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
-    passed=$((passed + total - fail)); failed=$((failed + fail))
-    [ "$rc" -ne 0 ] && [ "$fail" -eq 0 ] && failed=$((failed + 1))
-  elif [ "$rc" -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
+    ctestFail=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    pass=$((pass + total - ctestFail)) fail=$((fail + ctestFail))
   fi
-  [ "$rc" -ne 0 ] && failures+=("$name")
+  tests_passed=$((tests_passed + pass)) tests_failed=$((tests_failed + fail))
+  if [ "$rc" -ne 0 ]; then
+    failures+=("$name (exit $rc)")
+    [ "$fail" -eq 0 ] && failed_without_test=$((failed_without_test + 1))
+  fi
   rm -f "$log"
   return 0
 }
 
+# Every tracked C++ source as the tree's .clang-format lays it out.
+format() {
+  git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror &&
+    echo "format: $(git ls-files -- '*.cpp' '*.h' | wc -l) files as .clang-format lays them out"
+}
+
 native() {
-  cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-    cmake --build build/native -j"$jobs" &&
+  cmake --preset native >/dev/null &&
+    cmake --build --preset native -j"$jobs" &&
     ctest --test-dir build/native --output-on-failure -j"$jobs"
 }
 
 export WINEDEBUG=-all
 export WINEPREFIX="$root/build/win64/wineprefix"
 windows64() {
-  cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build build/win64 -j"$jobs" &&
+  cmake --preset win64 >/dev/null &&
+    cmake --build --preset win64 -j"$jobs" &&
     { "$root/cmake/wine-run" wineboot -i >/dev/null 2>&1 || true; } &&
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/win64 --output-on-failure
 }
 
 windows32() {
-  cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF >/dev/null &&
-    cmake --build build/win32 -j"$jobs"
+  cmake --preset win32 >/dev/null && cmake --build --preset win32 -j"$jobs"
 }
 
+step "format of the tracked sources" format
 step "native build and tests" native
 step "Windows x86_64 build and tests under Wine64" windows64
 wineserver -k 2>/dev/null
 step "Windows i686 build" windows32
-[ -x scripts/sanitized-tests.sh ] && step "sanitized native tests" scripts/sanitized-tests.sh
-[ -x fuzz/run.sh ] && step "fuzz targets" fuzz/run.sh
+step "sanitized native tests" scripts/sanitized-tests.sh
+step "fuzz targets" fuzz/run.sh
 
+# A step that failed counts as a failure in the closing line even when no test case did (a
+# build, the format), so that line never reads "0 failed" for a failed run.
 echo
 [ ${#failures[@]} -gt 0 ] && printf 'failed step: %s\n' "${failures[@]}"
-echo "Summary: $passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ]
+echo "$tests_passed tests passed, $tests_failed failed; ${#failures[@]} of $steps steps failed"
+echo "Summary: $tests_passed passed, $((tests_failed + failed_without_test)) failed"
+[ "$tests_failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ]
