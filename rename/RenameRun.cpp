@@ -93,7 +93,8 @@ TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string&
     }
     const std::string newName = dateName + suffix + ".jpg";
     // A file that already carries its new name (a second run) is left as it is.
-    if (newName != name && !files.RenameFile(selectedFolder + name, selectedFolder + newName, nullptr)) {
+    if (newName != name &&
+        !files.RenameFile(selectedFolder + name, selectedFolder + newName, nullptr)) {
       dialogs.ShowMessage("Error. Rename failed.");
       outcome = TRenameOutcome::Stopped;
       break;
