@@ -6,4 +6,5 @@ int32_t TScreen::Height() const { return FHeight; }
 void TScreen::SetHeadlessSize(int32_t width, int32_t height) {
   FWidth = width;
   FHeight = height;
+  FHeadless = true;
 }
