@@ -187,6 +187,7 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
   if (operands.size() > 2) return UsageError("too many operands: " + operands[2], RenameUsage);
   out.Folder = operands[0];
   out.Text = operands.size() > 1 ? operands[1] : std::string();
+  out.Plan.TextToAdd = out.Text;
   out.Plan.Recordable = !out.RecordPath.empty();
   return true;
 }
