@@ -19,9 +19,13 @@ bool AskYes(const std::string& question, bool answerYes) {
 }
 
 std::string GroupedCount(size_t count) {
-  std::string digits = std::to_string(count);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 TProgressLine::TProgressLine()
@@ -34,16 +38,23 @@ void TProgressLine::Show(size_t done, size_t total) {
   if (FShownLength != 0 && done != total && now - FLastShown < std::chrono::milliseconds(100))
     return;
   FLastShown = now;
-  std::string line = GroupedCount(done) + " of " + GroupedCount(total);
-  const size_t length = line.size();
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal plus a string here.
+  std::string line = "\r";
+  line += GroupedCount(done);
+  line += " of ";
+  line += GroupedCount(total);
+  const size_t length = line.size() - 1;
   if (length < FShownLength) line.append(FShownLength - length, ' ');
-  Err("\r" + line);
+  Err(line);
   FShownLength = length;
 }
 
 void TProgressLine::Clear() {
   if (FShownLength == 0) return;
-  Err("\r" + std::string(FShownLength, ' ') + "\r");
+  std::string blank = "\r";
+  blank.append(FShownLength, ' ');
+  blank += '\r';
+  Err(blank);
   FShownLength = 0;
 }
 

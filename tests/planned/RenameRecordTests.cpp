@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "platform/Folders.h"
 #include "rename/RenameRecord.h"
@@ -200,13 +201,15 @@ TEST(RenameRecord, APhotoHeldOpenIsLeftWithTheSystemsReasonAndUndoTakesBackTheRe
   options.Recordable = true;
   const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
   const std::string record = elsewhere.Path() + "run.record";
-  TRecordWriter writer;
+  auto writer = std::make_unique<TRecordWriter>();
   std::string why;
-  ASSERT_TRUE(writer.Begin(record, AbsolutePath(dir.Path()), false, plan, why)) << why;
+  ASSERT_TRUE(writer->Begin(record, AbsolutePath(dir.Path()), false, plan, why)) << why;
   TQuietRunObserver observer;
   const TRunResult result =
       RunPlan(plan, TProblemPolicy::KeepGoing, SystemFileServices(), observer);
   CloseHandle(held);
+  EXPECT_TRUE(writer->Finish("left photos", why)) << why;
+  writer.reset();  // closed, as when the run's process ends
   EXPECT_EQ(result.Renamed, 1u);
   EXPECT_EQ(result.Left, 1u);
   ASSERT_EQ(observer.Failures.size(), 1u);
