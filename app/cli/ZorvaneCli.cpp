@@ -1,9 +1,12 @@
 // zorvane-cli: the reader and the rename run on the console. "tags" prints what the reader
-// finds in photos; "rename" runs the same command as the window's "&Rename" button.
+// finds in photos; "rename" runs the same command as the window's "&Rename" button, or, with
+// any of the planned run's options, the planned run; "undo" takes a recorded run back.
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/cli/CliOutput.h"
+#include "app/cli/PlannedCommands.h"
 #include "exif/kxExifStream.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
@@ -12,20 +15,6 @@
 #include "rename/RenameRun.h"
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
-const char* const Usage =
-    "usage: zorvane-cli tags FILE...\n"
-    "         prints each file's EXIF tag list, one \"name=value\" line per tag\n"
-    "       zorvane-cli rename [--yes] [--dry-run] FOLDER [TEXT]\n"
-    "         renames FOLDER's *.jpg files to \"YYYY-MM-DD HH-MM-SS[ TEXT].jpg\" after their\n"
-    "         EXIF date; --yes answers the confirmation, --dry-run renames nothing\n";
-
-void Out(std::string_view text) { ConsoleWrite(TConsoleStream::Out, text); }
-void Err(std::string_view text) { ConsoleWrite(TConsoleStream::Err, text); }
 
 std::string MessageLines(std::string text) {
   for (char& c : text) {
@@ -39,26 +28,21 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Shows the run's messages on standard output. A dry run asks nothing: it goes on as if Yes
+// had been answered.
 class TConsoleDialogs final : public TDialogs {
  public:
-  explicit TConsoleDialogs(bool answerYes) : FAnswerYes(answerYes) {}
+  TConsoleDialogs(bool answerYes, bool dryRun) : FAnswerYes(answerYes), FDryRun(dryRun) {}
 
   void ShowMessage(const std::string& text) override { Out(MessageLines(text) + '\n'); }
 
   bool Confirm(const std::string& text) override {
-    Out(MessageLines(text) + (FAnswerYes ? " [y/N] yes\n" : " [y/N] "));
-    if (FAnswerYes) return true;
-    std::string answer;
-    if (!ConsoleReadLine(answer)) {
-      Out("\n");
-      return false;  // end of input is no answer, so No
-    }
-    while (!answer.empty() && (answer.back() == ' ' || answer.back() == '\r')) answer.pop_back();
-    return SameTextIgnoringCase(answer, "y") || SameTextIgnoringCase(answer, "yes");
+    return FDryRun || AskYes(MessageLines(text), FAnswerYes);
   }
 
  private:
   bool FAnswerYes;
+  bool FDryRun;
 };
 
 // Prints every rename that succeeds as "old -> new": a record to keep, and to undo from. A
@@ -116,7 +100,7 @@ class TDryRunFileServices final : public TFileServicesWrapper {
 
 int Tags(const std::vector<std::string>& files) {
   if (files.empty()) {
-    Err(Usage);
+    Err(TagsUsage);
     return ExitUsage;
   }
   bool allTrue = true;
@@ -142,27 +126,14 @@ int Tags(const std::vector<std::string>& files) {
 }
 
 int Rename(const std::vector<std::string>& args) {
-  bool yes = false, dryRun = false;
-  std::vector<std::string> operands;
-  for (const std::string& arg : args) {
-    if (arg == "--yes")
-      yes = true;
-    else if (arg == "--dry-run")
-      dryRun = true;
-    else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-' && operands.empty()) {
-      Err("unknown option " + arg + '\n' + Usage);
-      return ExitUsage;
-    } else
-      operands.push_back(arg);
-  }
-  if (operands.empty() || operands.size() > 2) {
-    Err(Usage);
-    return ExitUsage;
-  }
-  const std::string folder = operands[0];
-  const std::string text = operands.size() > 1 ? operands[1] : std::string();
+  TRenameArgs parsed;
+  if (!ParseRenameArgs(args, parsed)) return ExitUsage;
+  if (parsed.Planned) return PlannedRename(parsed);
+  const bool dryRun = parsed.DryRun;
+  const std::string& folder = parsed.Folder;
+  const std::string& text = parsed.Text;
 
-  TConsoleDialogs dialogs(yes);
+  TConsoleDialogs dialogs(parsed.Yes, dryRun);
   TDryRunFileServices simulated(SystemFileServices());
   TFileServices& target = dryRun ? static_cast<TFileServices&>(simulated) : SystemFileServices();
   TLoggingFileServices logged(target);
@@ -177,18 +148,43 @@ int Rename(const std::vector<std::string>& args) {
   }
 }
 
+int Help(const std::vector<std::string>& topics) {
+  if (topics.empty()) {
+    Out(std::string(Usage) + '\n' + HelpText);
+    return ExitOk;
+  }
+  const std::string& topic = topics[0];
+  if (topics.size() == 1 && topic == "tags")
+    Out(TagsUsage);
+  else if (topics.size() == 1 && topic == "rename")
+    Out(RenameUsage);
+  else if (topics.size() == 1 && topic == "undo")
+    Out(UndoUsage);
+  else {
+    Err("zorvane-cli: no help on " + topic + '\n' + Usage);
+    return ExitUsage;
+  }
+  return ExitOk;
+}
+
 }  // namespace
 
 int main() {
   std::vector<std::string> args = CommandLineArguments();
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    ConsoleWrite(args.empty() ? TConsoleStream::Err : TConsoleStream::Out, Usage);
-    return args.empty() ? ExitUsage : ExitOk;
+  if (args.empty()) {
+    Err(Usage);
+    return ExitUsage;
   }
   const std::string verb = args[0];
   args.erase(args.begin());
+  if (verb == "--help" || verb == "-h" || verb == "help") return Help(args);
+  if (verb == "--version" && args.empty()) {
+    Out(VersionText() + '\n');
+    return ExitOk;
+  }
   if (verb == "tags") return Tags(args);
   if (verb == "rename") return Rename(args);
-  Err("unknown command " + verb + '\n' + Usage);
+  if (verb == "undo") return Undo(args);
+  Err("zorvane-cli: unknown command " + verb + '\n' + Usage);
   return ExitUsage;
 }

@@ -1,9 +1,15 @@
 // zorvane-cli run as a user runs it: its output, its exit status, and the files it leaves.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
 
+#include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -15,9 +21,11 @@ struct TResult {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-TResult RunCli(const std::string& arguments, const std::string& input = "") {
-  const std::string command =
-      "printf '%s' " + Quote(input) + " | " + Quote(ZORVANE_CLI) + " " + arguments + " 2>&1";
+// Standard error goes where errRedirect says, with standard output by default.
+TResult RunCli(const std::string& arguments, const std::string& input = "",
+               const std::string& errRedirect = "2>&1") {
+  const std::string command = "printf '%s' " + Quote(input) + " | " + Quote(ZORVANE_CLI) + " " +
+                              arguments + " " + errRedirect;
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char chunk[4096];
@@ -25,6 +33,29 @@ TResult RunCli(const std::string& arguments, const std::string& input = "") {
   while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+struct TSplitResult {
+  int Status;
+  std::string Out, Err;
+};
+
+// Runs the tool with standard output and standard error apart.
+TSplitResult RunCliSplit(const std::string& arguments, const std::string& input = "") {
+  TTempDir scratch;
+  const std::string errFile = scratch.Path() + "stderr";
+  const TResult r = RunCli(arguments, input, "2>" + Quote(errFile));
+  std::ifstream in(errFile, std::ios::binary);
+  return {r.Status, r.Output, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+// A photo whose bytes are its own: the mark goes into the Make tag.
+TBytes MarkedPhoto(const std::string& dateTime, const std::string& mark) {
+  TExifBuilder b;
+  const int ifd0 = b.AddDirectory();
+  b.AddEntry(ifd0, 0x010F, tASCII, static_cast<uint32_t>(mark.size() + 1), b.Ascii(mark));
+  b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii(dateTime));
+  return b.Jpeg();
 }
 
 TEST(Cli, TagsPrintsTheOutcomeAndEveryLine) {
@@ -65,6 +96,186 @@ TEST(Cli, DryRunShowsTheSameRunAndLeavesEveryFile) {
   EXPECT_NE(r.Output.find("Error. Rename failed.\n1 files renamed.\n"), std::string::npos)
       << r.Output;
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+TEST(Cli, DryRunAsksNothingInAPipe) {
+  for (const char* options : {"--dry-run", "--dry-run --same-second number"}) {
+    SCOPED_TRACE(options);
+    TTempDir dir;
+    dir.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
+    const TResult r = RunCli(std::string("rename ") + options + " " + Quote(dir.Path()));
+    EXPECT_EQ(r.Status, 0) << r.Output;
+    EXPECT_EQ(r.Output.find("[y/N]"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("a.jpg -> 2005-06-12 14-33-01.jpg\n"), std::string::npos) << r.Output;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.jpg"});
+  }
+}
+
+TEST(Cli, PlannedRunTellsRenamesProblemsAndTheSummary) {
+  TTempDir dir;
+  dir.Write("a.jpg", MarkedPhoto("2005:06:12 14:33:01", "a"));
+  dir.Write("b.jpg", MarkedPhoto("2005:06:12 14:33:01", "b"));
+  dir.Write("c.jpg", TBytes{0xFF, 0xD8, 0xFF, 0xD9});
+  const std::string folder = Quote(dir.Path());
+  const struct {
+    const char* Options;
+    int Status;
+    const char* Out;  // the end of standard output
+    const char* Err;  // a line of standard error
+  } rows[] = {
+      {"--keep-going --same-second number", 1,
+       "a.jpg -> 2005-06-12 14-33-01.jpg\nb.jpg -> 2005-06-12 14-33-01 (2).jpg\n"
+       "2 renamed, 0 unchanged, 1 left\n",
+       "c.jpg: the EXIF data cannot be read\n"},
+      {"--all-or-nothing --same-second number", 1, "0 renamed, 0 unchanged, 3 left\n",
+       "c.jpg: the EXIF data cannot be read\n"},
+      {"--same-second stop", 1,
+       "a.jpg -> 2005-06-12 14-33-01.jpg\n1 renamed, 0 unchanged, 2 left\n",
+       "Stopped at b.jpg: a file of the new name exists (2005-06-12 14-33-01.jpg)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Options);
+    TTempDir copy;
+    for (const std::string& name : dir.Names()) copy.Write(name, dir.Read(name));
+    const TSplitResult r =
+        RunCliSplit(std::string("rename --yes ") + row.Options + " " + Quote(copy.Path()));
+    EXPECT_EQ(r.Status, row.Status);
+    const std::string out(row.Out);
+    EXPECT_TRUE(r.Out.size() >= out.size() && r.Out.substr(r.Out.size() - out.size()) == out)
+        << r.Out;
+    EXPECT_NE(r.Err.find(row.Err), std::string::npos) << r.Err;
+  }
+  // Declined, nothing is renamed.
+  EXPECT_EQ(RunCli("rename --keep-going " + folder, "n\n").Status, 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST(Cli, UndoTakesARecordedRunBack) {
+  TTempDir dir, elsewhere;
+  dir.Write("a.jpg", MarkedPhoto("2005:06:12 14:33:01", "a"));
+  dir.Write("b.jpg", MarkedPhoto("2005:06:12 14:33:01", "b"));
+  const std::string record = elsewhere.Path() + "run.record";
+  EXPECT_EQ(RunCli("rename --yes --same-second number --record " + Quote(record) + " " +
+                   Quote(dir.Path()) + " Trip")
+                .Status,
+            0);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"2005-06-12 14-33-01 Trip (2).jpg",
+                                                   "2005-06-12 14-33-01 Trip.jpg"}));
+  const TSplitResult dry = RunCliSplit("undo --dry-run " + Quote(record));
+  EXPECT_EQ(dry.Status, 0);
+  EXPECT_EQ(dry.Out.find("[y/N]"), std::string::npos);
+  EXPECT_EQ(RunCli("undo " + Quote(record), "n\n").Status, 1);
+  const TSplitResult undo = RunCliSplit("undo --yes " + Quote(record));
+  EXPECT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_NE(undo.Out.find("2005-06-12 14-33-01 Trip (2).jpg -> b.jpg\n"), std::string::npos);
+  EXPECT_NE(undo.Out.find("2 taken back, 0 not done, 0 conflicts\n"), std::string::npos);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  // A record is never replaced.
+  EXPECT_EQ(RunCli("rename --yes --record " + Quote(record) + " " + Quote(dir.Path())).Status, 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+// A run with --record killed at many points: undo brings every photo back under its first name
+// with its bytes, whatever the moment of the kill.
+TEST(CliCrash, UndoAfterAKillAnywhereBringsEveryPhotoBack) {
+  constexpr int Photos = 300;
+  constexpr int Kills = 60;
+  std::map<std::string, TBytes> photos;
+  for (int i = 0; i < Photos; ++i) {
+    char name[32], date[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+    std::snprintf(date, sizeof date, "2005:06:12 14:%02d:%02d", i / 180, i / 3 % 60);
+    photos[name] = MarkedPhoto(date, name);  // three photos in each second
+  }
+  int midRun = 0;  // kills that fell between the first rename and the last
+  const auto runOnce = [&](int killAfterMicroseconds, int& lost, int& changed) {
+    TTempDir dir, elsewhere;
+    for (const auto& [name, bytes] : photos) dir.Write(name, bytes);
+    const std::string record = elsewhere.Path() + "run.record";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      freopen("/dev/null", "w", stdout);
+      freopen("/dev/null", "w", stderr);
+      execl(ZORVANE_CLI, ZORVANE_CLI, "rename", "--yes", "--same-second", "number", "--record",
+            record.c_str(), dir.Path().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (killAfterMicroseconds >= 0) {
+      usleep(static_cast<useconds_t>(killAfterMicroseconds));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto lasted = std::chrono::steady_clock::now() - start;
+    size_t stillOld = 0;
+    for (const auto& entry : photos) stillOld += EntryExists(dir.Path() + entry.first);
+    if (stillOld > 0 && stillOld < photos.size()) ++midRun;
+    if (EntryExists(record)) {
+      const int undo = RunCli("undo --yes " + Quote(record)).Status;
+      EXPECT_TRUE(undo == 0 || undo == 1) << undo;
+    }
+    for (const auto& [name, bytes] : photos) {
+      if (!EntryExists(dir.Path() + name))
+        ++lost;
+      else if (dir.Read(name) != bytes)
+        ++changed;
+    }
+    EXPECT_EQ(dir.Names().size(), photos.size());
+    return std::chrono::duration_cast<std::chrono::microseconds>(lasted).count();
+  };
+  // One whole run tells how long a run lasts, so that the kills fall all over it.
+  int lost = 0, changed = 0;
+  const auto whole = runOnce(-1, lost, changed);
+  for (int k = 0; k < Kills; ++k) runOnce(static_cast<int>(whole * k / Kills), lost, changed);
+  std::printf("a whole run: %lld us; %d of %d kills fell among the renames\n",
+              static_cast<long long>(whole), midRun, Kills);
+  EXPECT_GT(midRun, 0);
+  EXPECT_EQ(lost, 0) << "photos lost";
+  EXPECT_EQ(changed, 0) << "photos replaced or changed";
+}
+
+TEST(Cli, VersionAndHelp) {
+  const TResult version = RunCli("--version");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Output, std::string("zorvane-cli ") + ZORVANE_VERSION + "\n");
+  const TResult help = RunCli("--help");
+  EXPECT_EQ(help.Status, 0);
+  for (const char* option :
+       {"--yes", "--dry-run", "--date", "--same-second", "--keep-going", "--all-or-nothing",
+        "--record", "--recursive", "--version", "--help"}) {
+    SCOPED_TRACE(option);
+    // Each option is explained and shown in an example.
+    EXPECT_NE(help.Output.find(std::string("\n  ") + option), std::string::npos);
+    EXPECT_NE(help.Output.find(std::string("zorvane-cli ") +
+                               (option[2] == 'v' || option[2] == 'h' ? "" : "rename ") + option),
+              std::string::npos);
+  }
+  EXPECT_EQ(RunCli("help rename").Status, 0);
+  EXPECT_EQ(RunCli("help frobnicate").Status, 2);
+}
+
+TEST(Cli, UsageErrorsNameTheOption) {
+  const struct {
+    const char* Args;
+    const char* Named;
+  } rows[] = {
+      {"rename --date yesterday x", "--date yesterday"},
+      {"rename --same-second maybe x", "--same-second maybe"},
+      {"rename --keep-going --all-or-nothing x", "--keep-going and --all-or-nothing"},
+      {"rename --record r.JPG x", "--record r.JPG"},
+      {"rename x --record", "--record needs a FILE"},
+      {"rename --recursive", "rename needs a FOLDER"},
+      {"undo", "undo needs a RECORD"},
+      {"undo --fast r", "unknown option --fast"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Args);
+    const TResult r = RunCli(row.Args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Output.find(row.Named), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("usage: zorvane-cli"), std::string::npos);
+  }
 }
 
 TEST(Cli, OnlyAnExplicitYesConfirms) {

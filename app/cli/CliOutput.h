@@ -1,0 +1,50 @@
+// What zorvane-cli's commands share: standard output and error through the console layer, the
+// confirmation, the progress line, and the usage texts of every command.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+void Out(std::string_view text);
+void Err(std::string_view text);
+
+// Asks the question on standard output; true only for "y" or "yes" (any case). With
+// answerYes the question is shown answered and nothing is read.
+bool AskYes(const std::string& question, bool answerYes);
+
+// 1234567 as "1,234,567".
+std::string GroupedCount(size_t count);
+
+// The progress of a run on standard error, one line rewritten in place ("1,234 of 10,000"):
+// only on a terminal, and only once the run has lasted more than a second.
+class TProgressLine {
+ public:
+  TProgressLine();
+  ~TProgressLine() { Clear(); }
+  void Show(size_t done, size_t total);
+  // Removes the line, so that other output starts on a clean line.
+  void Clear();
+
+ private:
+  using TClock = std::chrono::steady_clock;
+  bool FTerminal;
+  TClock::time_point FStart;
+  TClock::time_point FLastShown;
+  size_t FShownLength = 0;
+};
+
+// The usage of every command, and of one: "tags", "rename" or "undo".
+extern const char* const Usage;
+extern const char* const TagsUsage;
+extern const char* const RenameUsage;
+extern const char* const UndoUsage;
+// The whole help: usage, then each option with an example.
+extern const char* const HelpText;
+// "zorvane-cli 1.02"
+std::string VersionText();

@@ -1,0 +1,47 @@
+#include "platform/Folders.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+// A directory that is no link and lies on the folder's own device (not a mount point).
+bool IsPlainBelow(const struct stat& parent, const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == parent.st_dev;
+}
+
+}  // namespace
+
+std::string AbsolutePath(const std::string& path) {
+  std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path[0] == '/'; }
+
+void ListPlainSubFolders(const std::string& folder,
+                         const std::function<void(const std::string& name)>& onFolder) {
+  struct stat parent;
+  if (stat(folder.c_str(), &parent) != 0) return;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+    if (IsPlainBelow(parent, folder + name)) onFolder(name);
+  }
+}
+
+bool IsPlainSubFolder(const std::string& folder, const std::string& name) {
+  struct stat parent;
+  return stat(folder.c_str(), &parent) == 0 && IsPlainBelow(parent, folder + name);
+}

@@ -1,0 +1,92 @@
+// The console tool's planned rename: lists a folder (and, when asked, its sub-folders) in the
+// platform's name order, reads every photo's date, plans every new name, then renames in plan
+// order. No new name replaces a file or leaves its folder. Files are touched only through
+// TFileServices; what the user is told is left to the caller.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exif/DateSink.h"
+#include "platform/FileSystem.h"
+
+// What to do with photos that would get the same name.
+enum class TSameSecond {
+  Stop,    // the second one is a clash, as in the window's run
+  Number,  // "name.jpg", "name (2).jpg", "name (3).jpg", ... in name order
+};
+
+// What a run does with a photo that cannot be renamed.
+enum class TProblemPolicy {
+  StopAtFirst,   // stop there; what was renamed before stays renamed
+  KeepGoing,     // leave it and go on
+  AllOrNothing,  // rename nothing unless every photo can be renamed
+};
+
+struct TPlanOptions {
+  std::vector<TDateTag> Dates{TDateTag::Modified};  // tried in order, the first usable wins
+  TSameSecond SameSecond = TSameSecond::Stop;
+  std::string TextToAdd;  // already checked with CheckNameText
+  bool Recursive = false;
+  bool Recordable = false;  // every name must be one a rename record can hold
+};
+
+enum class TStepKind { Rename, Unchanged, Problem };
+
+// One photo of the plan. Folder is "" for the run's folder, else a '/'-separated path relative
+// to it that ends in '/'.
+struct TPlanStep {
+  TStepKind Kind = TStepKind::Problem;
+  std::string Folder;
+  std::string OldName;
+  std::string NewName;  // for Rename
+  std::string Problem;  // for Problem: the reason
+  std::string OldRelative() const { return Folder + OldName; }
+  std::string NewRelative() const { return Folder + NewName; }
+};
+
+struct TPlan {
+  std::string Root;  // the run's folder, ending in the platform's separator
+  std::vector<TPlanStep> Steps;
+  size_t Count(TStepKind kind) const;
+  // The system path of a '/'-separated path relative to Root.
+  std::string PathOf(const std::string& relative) const;
+};
+
+// Called with the photos done so far and the whole number, as the work goes on.
+using TProgressFunction = std::function<void(size_t done, size_t total)>;
+
+// Lists, reads and plans; renames nothing. folder may lack its final separator.
+TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServices& files,
+               const TProgressFunction& progress);
+
+// What a run tells as it goes.
+class TRunObserver {
+ public:
+  virtual ~TRunObserver() = default;
+  virtual void Renamed(const TPlanStep& step) = 0;
+  // A rename that failed, with the system's reason.
+  virtual void RenameFailed(const TPlanStep& step, const std::string& reason) = 0;
+  // An all-or-nothing run taking back a rename after a later one failed.
+  virtual void TakenBack(const TPlanStep& step, bool done, const std::string& reason) = 0;
+  virtual void Progress(size_t done, size_t total) = 0;
+};
+
+struct TRunResult {
+  size_t Renamed = 0;
+  size_t Unchanged = 0;
+  size_t Left = 0;
+  const TPlanStep* StoppedAt = nullptr;  // the photo a run stopped at, when it stopped
+  std::string StopReason;
+  bool RolledBack = false;  // an all-or-nothing run took its renames back
+};
+
+// Renames in plan order under the policy. An all-or-nothing run whose plan has a problem
+// renames nothing; one whose rename fails takes back, newest first, what it renamed.
+TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& files,
+                   TRunObserver& observer);
+
+// The longest new name, in bytes, that a plan hands to the file system.
+constexpr size_t MaxNewNameLength = 255;

@@ -1,0 +1,297 @@
+#include "rename/RenameRecord.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/Exception.h"
+#include "platform/FileNames.h"
+#include "platform/FileStream.h"
+#include "platform/Folders.h"
+
+namespace {
+
+constexpr std::string_view Header = "zorvane-cli rename record 1";
+constexpr std::string_view Arrow = " -> ";
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without
+// control characters.
+bool IsPrintableUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint32_t point;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      point = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      point = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      point = c & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000) || point > 0x10FFFF ||
+        (point >= 0xD800 && point <= 0xDFFF))
+      return false;
+    if (point >= 0x80 && point < 0xA0) return false;  // the C1 control characters
+    i += length;
+  }
+  return true;
+}
+
+bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char ch) {
+             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+           };
+           return lower(x) == lower(y);
+         });
+}
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, whatever follows the dot.
+bool IsDeviceName(std::string_view name) {
+  const std::string_view stem = name.substr(0, name.find('.'));
+  for (const std::string_view device : {"con", "prn", "aux", "nul"})
+    if (SameAsciiIgnoringCase(stem, device)) return true;
+  if (stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9')
+    return SameAsciiIgnoringCase(stem.substr(0, 3), "com") ||
+           SameAsciiIgnoringCase(stem.substr(0, 3), "lpt");
+  return false;
+}
+
+bool HasJpgName(std::string_view path) {
+  return path.size() > 4 && SameAsciiIgnoringCase(path.substr(path.size() - 4), ".jpg");
+}
+
+std::string_view FolderPart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+std::string SystemPath(std::string relative) {
+  if (PathDelim != '/') std::replace(relative.begin(), relative.end(), '/', PathDelim);
+  return relative;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && (path.back() == PathDelim || path.back() == '/');
+}
+
+// Answers as the file system would after the renames made so far, making none.
+class TSimulatedFileServices final : public TFileServicesWrapper {
+ public:
+  using TFileServicesWrapper::TFileServicesWrapper;
+  bool RenameFile(const std::string& oldPath, const std::string& newPath,
+                  std::string* why) override {
+    if (EntryExists(newPath)) {
+      if (why) *why = "a file of the new name exists";
+      return false;
+    }
+    FExists[oldPath] = false;
+    FExists[newPath] = true;
+    return true;
+  }
+  bool EntryExists(const std::string& path) override {
+    const auto it = FExists.find(path);
+    return it != FExists.end() ? it->second : Target().EntryExists(path);
+  }
+
+ private:
+  std::map<std::string, bool, TFileNameLess> FExists;
+};
+
+}  // namespace
+
+bool IsRecordableName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of("/\\:") != std::string_view::npos) return false;
+  if (name.back() == '.' || name.back() == ' ') return false;
+  return IsPrintableUtf8(name) && !IsDeviceName(name);
+}
+
+bool IsRecordablePath(std::string_view path, bool recursive) {
+  if (path.size() > MaxRecordLine) return false;
+  for (;;) {
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return IsRecordableName(path);
+    if (!recursive || !IsRecordableName(path.substr(0, slash))) return false;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+bool TRecordWriter::Begin(const std::string& path, const std::string& folder, bool recursive,
+                          const TPlan& plan, std::string& why) {
+  std::string text(Header);
+  text += "\nfolder " + folder + "\nrecursive " + (recursive ? "yes" : "no") + "\n";
+  for (const TPlanStep& step : plan.Steps) {
+    if (step.Kind != TStepKind::Rename) continue;
+    text += step.OldRelative();
+    text += Arrow;
+    text += step.NewRelative();
+    text += '\n';
+  }
+  return FFile.Create(path, text, why);
+}
+
+bool TRecordWriter::Finish(const std::string& text, std::string& why) {
+  return FFile.Append("end " + text + "\n", why);
+}
+
+bool ParseRenameRecord(std::string_view text, TRenameRecord& record, std::string& why) {
+  record = TRenameRecord();
+  size_t lineNumber = 0;
+  const auto refuse = [&](const std::string& reason) {
+    why = "line " + std::to_string(lineNumber) + ": " + reason;
+    record.Lines.clear();
+    return false;
+  };
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    ++lineNumber;
+    if (end == std::string_view::npos) {
+      // Only the closing line can be cut short: the renames were on the disk before the first.
+      if (text.size() > MaxRecordLine) return refuse("the line is too long");
+      break;
+    }
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (line.size() > MaxRecordLine) return refuse("the line is too long");
+    if (!IsPrintableUtf8(line)) return refuse("control characters or bytes that are not UTF-8");
+    if (lineNumber == 1) {
+      if (line != Header) return refuse("not a rename record");
+      continue;
+    }
+    if (lineNumber == 2) {
+      if (line.substr(0, 7) != "folder ") return refuse("no folder");
+      record.Folder = std::string(line.substr(7));
+      if (!IsAbsolutePath(record.Folder)) return refuse("the folder is not an absolute path");
+      if (!EndsWithSeparator(record.Folder)) record.Folder += PathDelim;
+      continue;
+    }
+    if (lineNumber == 3) {
+      if (line != "recursive no" && line != "recursive yes") return refuse("no recursive line");
+      record.Recursive = line == "recursive yes";
+      continue;
+    }
+    if (record.Closed) return refuse("a line after the closing line");
+    if (line.substr(0, 4) == "end ") {
+      record.Closed = true;
+      record.Closing = std::string(line.substr(4));
+      continue;
+    }
+    // New names never hold ">", so the last arrow is the one between the names.
+    const size_t arrow = line.rfind(Arrow);
+    if (arrow == std::string_view::npos) return refuse("no \" -> \" between two names");
+    const std::string_view oldName = line.substr(0, arrow);
+    const std::string_view newName = line.substr(arrow + Arrow.size());
+    if (!IsRecordablePath(oldName, record.Recursive) ||
+        !IsRecordablePath(newName, record.Recursive))
+      return refuse("a name outside the folder, or one no photo can have");
+    if (!HasJpgName(oldName) || !HasJpgName(newName)) return refuse("a name that is not *.jpg");
+    if (FolderPart(oldName) != FolderPart(newName)) return refuse("a rename between folders");
+    record.Lines.push_back({std::string(oldName), std::string(newName)});
+  }
+  if (lineNumber < 3 || record.Folder.empty()) return refuse("the record ends before its header");
+  return true;
+}
+
+bool LoadRenameRecord(const std::string& path, TRenameRecord& record, std::string& why) {
+  std::string text;
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+    if (file.Size() > static_cast<int64_t>(MaxRecordSize)) {
+      why = "the record is too large";
+      return false;
+    }
+    text.resize(static_cast<size_t>(file.Size()));
+    size_t got = 0;
+    while (got < text.size()) {
+      const int32_t chunk = static_cast<int32_t>(std::min<size_t>(text.size() - got, 1 << 20));
+      const int32_t n = file.Read(text.data() + got, chunk);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+  } catch (const Exception& e) {
+    why = e.Message();
+    return false;
+  }
+  if (!ParseRenameRecord(text, record, why)) return false;
+  if (!DirectoryExists(record.Folder)) {
+    why = "the folder " + record.Folder + " is not an existing folder";
+    record.Lines.clear();
+    return false;
+  }
+  // Every sub-folder a line names must be a plain folder, so that no link leads undo out.
+  std::map<std::string, bool> checked;
+  for (const TRecordLine& line : record.Lines) {
+    std::string_view folders = FolderPart(line.Old);
+    std::string parent;
+    while (!folders.empty()) {
+      const size_t slash = folders.find('/');
+      const std::string name(folders.substr(0, slash));
+      folders.remove_prefix(slash + 1);
+      const std::string at = parent + name + "/";
+      auto [it, fresh] = checked.try_emplace(at, true);
+      if (fresh) {
+        const std::string parentPath = record.Folder + SystemPath(parent);
+        it->second = !EntryExists(parentPath + name) || IsPlainSubFolder(parentPath, name);
+      }
+      if (!it->second) {
+        why = "the folder " + at + " is a link, junction or mount point";
+        record.Lines.clear();
+        return false;
+      }
+      parent = at;
+    }
+  }
+  return true;
+}
+
+TUndoResult UndoRecord(const TRenameRecord& record, TFileServices& files, TUndoObserver& observer,
+                       bool dryRun) {
+  TSimulatedFileServices simulated(files);
+  TFileServices& target = dryRun ? static_cast<TFileServices&>(simulated) : files;
+  TUndoResult result;
+  const size_t total = record.Lines.size();
+  for (size_t done = 0; done < total; ++done) {
+    observer.Progress(done, total);
+    const TRecordLine& line = record.Lines[total - 1 - done];
+    const std::string oldPath = record.Folder + SystemPath(line.Old);
+    const std::string newPath = record.Folder + SystemPath(line.New);
+    const bool oldExists = target.EntryExists(oldPath);
+    const bool newExists = target.EntryExists(newPath);
+    if (oldExists && !newExists) {
+      ++result.NotDone;
+      continue;
+    }
+    std::string why;
+    if (newExists && !oldExists) {
+      if (target.RenameFile(newPath, oldPath, &why)) {
+        ++result.TakenBack;
+        observer.TakenBack(line);
+        continue;
+      }
+    } else {
+      why = oldExists ? "both names exist" : "neither name exists";
+    }
+    ++result.Conflicts;
+    observer.Conflict(line, why);
+  }
+  observer.Progress(total, total);
+  return result;
+}

@@ -1,0 +1,82 @@
+// The rename record: the whole plan of a run, on the disk before the first rename, closed with
+// a line on how the run ended; and its undo. A record is outside input: any line that could
+// make undo reach past its folder refuses the whole record before anything is renamed.
+//
+//   zorvane-cli rename record 1
+//   folder /absolute/path/of/the/folder/
+//   recursive no                       ("yes": names may hold '/'-separated sub-folders)
+//   OLD -> NEW                         one line per rename, in the order of the run
+//   end TEXT                           written after the run; missing after a crash
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DurableFile.h"
+#include "platform/FileSystem.h"
+#include "rename/PlannedRun.h"
+
+// The longest line a record may hold, and the largest record read.
+constexpr size_t MaxRecordLine = 4096;
+constexpr size_t MaxRecordSize = size_t{256} << 20;
+
+// A name a record can hold: UTF-8 without control characters, no separator, drive or device
+// name, not "." or "..", not ending in a dot or blank.
+bool IsRecordableName(std::string_view name);
+// A path of such names; it may hold '/'-separated folders only when recursive.
+bool IsRecordablePath(std::string_view path, bool recursive);
+
+class TRecordWriter {
+ public:
+  // Creates the record at path (never replacing a file) with the header and every rename of
+  // the plan, and forces it to the disk. folder is the run's absolute folder.
+  bool Begin(const std::string& path, const std::string& folder, bool recursive, const TPlan& plan,
+             std::string& why);
+  // Appends the closing line "end " + text and forces it to the disk.
+  bool Finish(const std::string& text, std::string& why);
+
+ private:
+  TDurableFile FFile;
+};
+
+struct TRecordLine {
+  std::string Old, New;  // relative to the folder, '/'-separated
+};
+
+struct TRenameRecord {
+  std::string Folder;  // absolute, ending in the platform's separator
+  bool Recursive = false;
+  std::vector<TRecordLine> Lines;
+  bool Closed = false;  // the run wrote its closing line
+  std::string Closing;  // the text after "end "
+};
+
+// Parses a record's bytes. False, with the reason, for anything that is not a record this
+// program wrote. A last line without its line end (a write cut short) is left out.
+bool ParseRenameRecord(std::string_view text, TRenameRecord& record, std::string& why);
+
+// Reads and parses the record at path and checks that its folder is an existing folder and
+// that no line passes through a link, junction or mount point.
+bool LoadRenameRecord(const std::string& path, TRenameRecord& record, std::string& why);
+
+class TUndoObserver {
+ public:
+  virtual ~TUndoObserver() = default;
+  virtual void TakenBack(const TRecordLine& line) = 0;
+  virtual void Conflict(const TRecordLine& line, const std::string& reason) = 0;
+  virtual void Progress(size_t done, size_t total) = 0;
+};
+
+struct TUndoResult {
+  size_t TakenBack = 0;
+  size_t NotDone = 0;  // renames the run never made
+  size_t Conflicts = 0;
+};
+
+// Takes the record's renames back, last line first: NEW back to OLD when NEW exists and OLD
+// does not, never replacing a file. Both or neither existing is a conflict, left alone; a
+// failed rename is one too. A dry run renames nothing and answers as the real one would.
+TUndoResult UndoRecord(const TRenameRecord& record, TFileServices& files, TUndoObserver& observer,
+                       bool dryRun);

@@ -1,0 +1,303 @@
+// The planned rename over small folders: which date names a photo, how bursts are numbered,
+// what a second run does, and what each policy leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/FaultyFileServices.h"
+#include "tests/planned/PlannedFolder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using TNames = std::vector<std::string>;
+
+constexpr const char* D1 = "2005:06:12 14:33:01";
+constexpr const char* D2 = "2008:05:30 15:56:01";
+
+struct TFile {
+  std::string Name, Modified, Taken;  // Modified "none" and Taken "" make a file without EXIF
+};
+
+struct TOutcome {
+  TNames Names;
+  TRunResult Result;
+};
+
+void Fill(const TTempDir& dir, const std::vector<TFile>& files) {
+  for (const TFile& f : files) {
+    if (f.Modified == "none")
+      dir.Write(f.Name, BytesOf("not a photo " + f.Name));
+    else
+      dir.Write(f.Name, Photo(f.Modified, f.Taken, f.Name));
+  }
+}
+
+TOutcome RunIn(const TTempDir& dir, const TPlanOptions& options, TProblemPolicy policy,
+               TFileServices& files = SystemFileServices()) {
+  const TPlan plan = MakePlan(dir.Path(), options, files, nullptr);
+  TQuietRunObserver observer;
+  TOutcome outcome{{}, RunPlan(plan, policy, files, observer)};
+  outcome.Result.StoppedAt = nullptr;  // points into the plan, which ends here
+  outcome.Names = dir.Names();
+  return outcome;
+}
+
+TPlanOptions Options(std::vector<TDateTag> dates, TSameSecond same, std::string text = "") {
+  TPlanOptions options;
+  options.Dates = std::move(dates);
+  options.SameSecond = same;
+  options.TextToAdd = std::move(text);
+  return options;
+}
+
+TNames Burst(int count) {
+  TNames names{"2005-06-12 14-33-01.jpg"};
+  for (int i = 2; i <= count; ++i)
+    names.push_back("2005-06-12 14-33-01 (" + std::to_string(i) + ").jpg");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<TFile> BurstFiles(int count) {
+  std::vector<TFile> files;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+    files.push_back({name, D1, ""});
+  }
+  return files;
+}
+
+constexpr TDateTag Taken = TDateTag::Taken;
+constexpr TDateTag Modified = TDateTag::Modified;
+constexpr TSameSecond Stop = TSameSecond::Stop;
+constexpr TSameSecond Number = TSameSecond::Number;
+
+TEST(PlannedRun, TableOfRuns) {
+  const struct {
+    const char* Case;
+    std::vector<TFile> Files;
+    TPlanOptions Options;
+    TProblemPolicy Policy;
+    TNames Expected;
+    size_t Renamed, Unchanged, Left;
+  } rows[] = {
+      {"taken names an edited photo after its capture",
+       {{"a.jpg", "2008:07:31 10:38:11", D2}},
+       Options({Taken}, Stop),
+       TProblemPolicy::StopAtFirst,
+       {"2008-05-30 15-56-01.jpg"},
+       1,
+       0,
+       0},
+      {"modified names it after its edit",
+       {{"a.jpg", "2008:07:31 10:38:11", D2}},
+       Options({Modified}, Stop),
+       TProblemPolicy::StopAtFirst,
+       {"2008-07-31 10-38-11.jpg"},
+       1,
+       0,
+       0},
+      {"taken,modified falls back to DateTime",
+       {{"a.jpg", D1, ""}, {"b.jpg", D1, D2}},
+       Options({Taken, Modified}, Stop),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01.jpg", "2008-05-30 15-56-01.jpg"},
+       2,
+       0,
+       0},
+      {"taken alone leaves a photo without DateTimeOriginal",
+       {{"a.jpg", D1, ""}, {"b.jpg", D1, D2}},
+       Options({Taken}, Stop),
+       TProblemPolicy::KeepGoing,
+       {"2008-05-30 15-56-01.jpg", "a.jpg"},
+       1,
+       0,
+       1},
+      {"an all-zero date falls back to the next tag",
+       {{"a.jpg", D1, "0000:00:00 00:00:00"}},
+       Options({Taken, Modified}, Stop),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01.jpg"},
+       1,
+       0,
+       0},
+      {"a burst of 2 under stop renames the first and stops",
+       BurstFiles(2),
+       Options({Modified}, Stop),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01.jpg", "IMG_0001.jpg"},
+       1,
+       0,
+       1},
+      {"a burst of 2 numbered", BurstFiles(2), Options({Modified}, Number),
+       TProblemPolicy::StopAtFirst, Burst(2), 2, 0, 0},
+      {"a burst of 30 numbered", BurstFiles(30), Options({Modified}, Number),
+       TProblemPolicy::StopAtFirst, Burst(30), 30, 0, 0},
+      {"a burst with text is numbered after the text",
+       BurstFiles(2),
+       Options({Modified}, Number, "Holiday"),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01 Holiday (2).jpg", "2005-06-12 14-33-01 Holiday.jpg"},
+       2,
+       0,
+       0},
+      {"a photo holding a name of its group keeps it",
+       {{"2005-06-12 14-33-01 (2).jpg", D1, ""}, {"a.jpg", D1, ""}, {"b.jpg", D1, ""}},
+       Options({Modified}, Number),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01 (2).jpg", "2005-06-12 14-33-01 (3).jpg", "2005-06-12 14-33-01.jpg"},
+       2,
+       1,
+       0},
+      {"a name held by a file that stays is skipped",
+       {{"2005-06-12 14-33-01.jpg", "none", ""}, {"a.jpg", D1, ""}, {"b.jpg", D1, ""}},
+       Options({Modified}, Number),
+       TProblemPolicy::KeepGoing,
+       {"2005-06-12 14-33-01 (2).jpg", "2005-06-12 14-33-01 (3).jpg", "2005-06-12 14-33-01.jpg"},
+       2,
+       0,
+       1},
+      {"a name held by a file that stays is a clash under stop",
+       {{"2005-06-12 14-33-01.jpg", "none", ""}, {"a.jpg", D1, ""}},
+       Options({Modified}, Stop),
+       TProblemPolicy::KeepGoing,
+       {"2005-06-12 14-33-01.jpg", "a.jpg"},
+       0,
+       0,
+       2},
+      {"keep-going renames around a photo without EXIF",
+       {{"a.jpg", D1, ""}, {"b.jpg", "none", ""}, {"c.jpg", D2, ""}},
+       Options({Modified}, Stop),
+       TProblemPolicy::KeepGoing,
+       {"2005-06-12 14-33-01.jpg", "2008-05-30 15-56-01.jpg", "b.jpg"},
+       2,
+       0,
+       1},
+      {"all-or-nothing renames nothing then",
+       {{"a.jpg", D1, ""}, {"b.jpg", "none", ""}, {"c.jpg", D2, ""}},
+       Options({Modified}, Stop),
+       TProblemPolicy::AllOrNothing,
+       {"a.jpg", "b.jpg", "c.jpg"},
+       0,
+       0,
+       3},
+      {"the default stops at it, keeping what it renamed",
+       {{"a.jpg", D1, ""}, {"b.jpg", "none", ""}, {"c.jpg", D2, ""}},
+       Options({Modified}, Stop),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01.jpg", "b.jpg", "c.jpg"},
+       1,
+       0,
+       2},
+      {"the run goes in name order, not directory order",
+       {{"b.jpg", D1, ""}, {"a.jpg", D1, ""}},
+       Options({Modified}, Stop),
+       TProblemPolicy::KeepGoing,
+       {"2005-06-12 14-33-01.jpg", "b.jpg"},
+       1,
+       0,
+       1},
+#ifdef _WIN32
+      // Windows compares names without regard to letter case.
+      {"a name that differs in letter case only is unchanged",
+       {{"2005-06-12 14-33-01.JPG", D1, ""}},
+       Options({Modified}, Number),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01.JPG"},
+       0,
+       1,
+       0},
+      {"a file whose name differs in letter case holds the name",
+       {{"2005-06-12 14-33-01 holiday.jpg", "none", ""}, {"a.jpg", D1, ""}},
+       Options({Modified}, Number, "Holiday"),
+       TProblemPolicy::KeepGoing,
+       {"2005-06-12 14-33-01 Holiday (2).jpg", "2005-06-12 14-33-01 holiday.jpg"},
+       1,
+       0,
+       1},
+#else
+      {"a name that differs in letter case is another name",
+       {{"2005-06-12 14-33-01.JPG", D1, ""}},
+       Options({Modified}, Number),
+       TProblemPolicy::StopAtFirst,
+       {"2005-06-12 14-33-01.jpg"},
+       1,
+       0,
+       0},
+      {"a file whose name differs in letter case holds no name",
+       {{"2005-06-12 14-33-01 holiday.jpg", "none", ""}, {"a.jpg", D1, ""}},
+       Options({Modified}, Number, "Holiday"),
+       TProblemPolicy::KeepGoing,
+       {"2005-06-12 14-33-01 Holiday.jpg", "2005-06-12 14-33-01 holiday.jpg"},
+       1,
+       0,
+       1},
+#endif
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    TTempDir dir;
+    Fill(dir, row.Files);
+    const TOutcome first = RunIn(dir, row.Options, row.Policy);
+    EXPECT_EQ(first.Names, row.Expected);
+    EXPECT_EQ(first.Result.Renamed, row.Renamed);
+    EXPECT_EQ(first.Result.Unchanged, row.Unchanged);
+    EXPECT_EQ(first.Result.Left, row.Left);
+    if (row.Left == 0) {
+      // The same command again renames nothing and counts every photo as unchanged.
+      const TOutcome second = RunIn(dir, row.Options, row.Policy);
+      EXPECT_EQ(second.Names, row.Expected);
+      EXPECT_EQ(second.Result.Renamed, 0u);
+      EXPECT_EQ(second.Result.Unchanged, row.Files.size());
+    }
+  }
+}
+
+TEST(PlannedRun, ReasonsNameTheTagAndTheFault) {
+  TTempDir dir;
+  dir.Write("a.jpg", Photo("", "", "a"));
+  dir.Write("b.jpg", Photo("0000:00:00 00:00:00", "", "b"));
+  dir.Write("c.jpg", Photo("2005:06:12/14:33:01", "", "c"));
+  dir.Write("d.jpg", BytesOf("no JPEG"));
+  dir.Write("e.jpg", TBytes{0xFF, 0xD8});
+  const TPlan plan =
+      MakePlan(dir.Path(), Options({Taken, Modified}, Stop), SystemFileServices(), nullptr);
+  std::vector<std::string> problems;
+  for (const TPlanStep& step : plan.Steps) problems.push_back(step.OldName + ": " + step.Problem);
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "a.jpg: DateTimeOriginal is missing, DateTime is missing",
+                          "b.jpg: DateTimeOriginal is missing, DateTime is all zero",
+                          "c.jpg: DateTimeOriginal is missing, DateTime is not a plain name",
+                          "d.jpg: the EXIF data cannot be read",
+                          "e.jpg: the EXIF data cannot be read (Out of bounds)",
+                      }));
+}
+
+TEST(PlannedRun, AllOrNothingTakesBackWhatItRenamedWhenALaterRenameFails) {
+  TTempDir dir;
+  Fill(dir, BurstFiles(3));
+  TFaultyFileServices faulty(SystemFileServices());
+  faulty.RefuseRenameAt(3);
+  const TOutcome outcome =
+      RunIn(dir, Options({Modified}, Number), TProblemPolicy::AllOrNothing, faulty);
+  EXPECT_EQ(outcome.Names, (TNames{"IMG_0000.jpg", "IMG_0001.jpg", "IMG_0002.jpg"}));
+  EXPECT_TRUE(outcome.Result.RolledBack);
+  EXPECT_EQ(outcome.Result.Renamed, 0u);
+}
+
+TEST(PlannedRun, RecursiveRunsEveryFolderOnItsOwn) {
+  TTempDir dir;
+  std::filesystem::create_directories(FsPath(dir.Path() + "sub"));
+  dir.Write("a.jpg", Photo(D1, "", "top"));
+  dir.Write("sub/a.jpg", Photo(D1, "", "sub"));  // the same second, but in another folder
+  TPlanOptions options = Options({Modified}, Stop);
+  options.Recursive = true;
+  const TOutcome outcome = RunIn(dir, options, TProblemPolicy::StopAtFirst);
+  EXPECT_EQ(outcome.Result.Renamed, 2u);
+  EXPECT_TRUE(EntryExists(dir.Path() + "sub/2005-06-12 14-33-01.jpg"));
+  EXPECT_EQ(dir.Read("sub/2005-06-12 14-33-01.jpg"), Photo(D1, "", "sub"));
+}
+
+}  // namespace

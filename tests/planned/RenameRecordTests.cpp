@@ -1,0 +1,225 @@
+// The rename record: written before a run, undone after it, and read as the outside input it
+// is: a record that could lead undo out of its folder is refused before anything is renamed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "platform/Folders.h"
+#include "rename/RenameRecord.h"
+#include "tests/planned/PlannedFolder.h"
+#include "tests/support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+using TNames = std::vector<std::string>;
+
+class TQuietUndoObserver final : public TUndoObserver {
+ public:
+  void TakenBack(const TRecordLine&) override {}
+  void Conflict(const TRecordLine& line, const std::string& reason) override {
+    Conflicts.push_back(line.Old + ": " + reason);
+  }
+  void Progress(size_t, size_t) override {}
+  std::vector<std::string> Conflicts;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(FsPath(path), std::ios::binary) << text;
+}
+
+// Plans and runs over dir with a record in record, as the console tool does.
+TRunResult RecordedRun(const TTempDir& dir, const std::string& record, TPlanOptions options) {
+  options.Recordable = true;
+  const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
+  TRecordWriter writer;
+  std::string why;
+  EXPECT_TRUE(
+      writer.Begin(record, AbsolutePath(dir.Path()) + PathDelim, options.Recursive, plan, why))
+      << why;
+  TQuietRunObserver observer;
+  TRunResult result = RunPlan(plan, TProblemPolicy::KeepGoing, SystemFileServices(), observer);
+  EXPECT_TRUE(writer.Finish("completed", why)) << why;
+  result.StoppedAt = nullptr;
+  return result;
+}
+
+TUndoResult Undo(const std::string& record, TQuietUndoObserver& observer, bool dryRun = false) {
+  TRenameRecord loaded;
+  std::string why;
+  EXPECT_TRUE(LoadRenameRecord(record, loaded, why)) << why;
+  return UndoRecord(loaded, SystemFileServices(), observer, dryRun);
+}
+
+TEST(RenameRecord, ARecordedRunIsUndoneToTheFirstNamesAndBytes) {
+  TTempDir dir, elsewhere;
+  const TNames names{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "holiday.JPG"};
+  for (const std::string& name : names) dir.Write(name, Photo("2005:06:12 14:33:01", "", name));
+  TPlanOptions options;
+  options.SameSecond = TSameSecond::Number;
+  const std::string record = elsewhere.Path() + "run.record";
+  EXPECT_EQ(RecordedRun(dir, record, options).Renamed, 4u);
+
+  TQuietUndoObserver dry;
+  const TUndoResult preview = Undo(record, dry, true);
+  EXPECT_EQ(preview.TakenBack, 4u);
+  EXPECT_NE(dir.Names(), names);  // a dry run renames nothing
+
+  TQuietUndoObserver observer;
+  const TUndoResult result = Undo(record, observer);
+  EXPECT_EQ(result.TakenBack, 4u);
+  EXPECT_EQ(result.Conflicts, 0u);
+  EXPECT_EQ(dir.Names(), names);
+  for (const std::string& name : names)
+    EXPECT_EQ(dir.Read(name), Photo("2005:06:12 14:33:01", "", name)) << name;
+
+  // Undone again: every rename is now one that never happened.
+  const TUndoResult again = Undo(record, observer);
+  EXPECT_EQ(again.NotDone, 4u);
+  EXPECT_EQ(again.TakenBack, 0u);
+}
+
+TEST(RenameRecord, UndoLeavesConflictsAloneAndNeverReplacesAFile) {
+  TTempDir dir, elsewhere;
+  dir.Write("a.jpg", Photo("2005:06:12 14:33:01", "", "a"));
+  dir.Write("b.jpg", Photo("2008:05:30 15:56:01", "", "b"));
+  const std::string record = elsewhere.Path() + "run.record";
+  RecordedRun(dir, record, TPlanOptions());
+  dir.Write("a.jpg", BytesOf("a new file under the old name"));
+  TQuietUndoObserver observer;
+  const TUndoResult result = Undo(record, observer);
+  EXPECT_EQ(result.TakenBack, 1u);
+  EXPECT_EQ(observer.Conflicts, TNames{"a.jpg: both names exist"});
+  EXPECT_EQ(dir.Read("a.jpg"), BytesOf("a new file under the old name"));
+  EXPECT_EQ(dir.Read("2005-06-12 14-33-01.jpg"), Photo("2005:06:12 14:33:01", "", "a"));
+}
+
+TEST(RenameRecord, CraftedRecordsAreRefusedAndRenameNothing) {
+  TTempDir dir, elsewhere;
+  std::filesystem::create_directories(FsPath(dir.Path() + "sub"));
+  dir.Write("2005-06-12 14-33-01.jpg", Photo("2005:06:12 14:33:01", "", "p"));
+  dir.Write("sub/2005-06-12 14-33-01.jpg", Photo("2005:06:12 14:33:01", "", "s"));
+  const std::string folder = AbsolutePath(dir.Path()) + PathDelim;
+  const std::string head = "zorvane-cli rename record 1\nfolder " + folder + "\nrecursive no\n";
+  const std::string recursive =
+      "zorvane-cli rename record 1\nfolder " + folder + "\nrecursive yes\n";
+  const std::string good = "a.jpg -> 2005-06-12 14-33-01.jpg\n";
+  const struct {
+    const char* Case;
+    std::string Text;
+  } rows[] = {
+      {"empty", ""},
+      {"no header", good},
+      {"cut before its header ends", "zorvane-cli rename record 1\nfolder " + folder},
+      {"a folder that is not absolute",
+       "zorvane-cli rename record 1\nfolder photos/\nrecursive no\n" + good},
+      {"a folder that does not exist",
+       "zorvane-cli rename record 1\nfolder " + folder + "gone/\nrecursive no\n" + good},
+      {"..", head + "../a.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {".. in a recursive record",
+       recursive + "sub/../../a.jpg -> sub/../../2005-06-12 14-33-01.jpg\n"},
+      {"a bare ..", head + ".. -> 2005-06-12 14-33-01.jpg\n"},
+      {"an absolute path", head + "/etc/a.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"an absolute path in a recursive record",
+       recursive + "/tmp/a.jpg -> /tmp/2005-06-12 14-33-01.jpg\n"},
+      {"a drive", head + "C:a.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"a backslash", head + "..\\a.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"a separator outside a recursive record",
+       head + "sub/a.jpg -> sub/2005-06-12 14-33-01.jpg\n"},
+      {"a rename between folders", recursive + "a.jpg -> sub/2005-06-12 14-33-01.jpg\n"},
+      {"a name that is no photo's", head + "a.txt -> 2005-06-12 14-33-01.jpg\n"},
+      {"a device name", head + "CON.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"a control character", head + "a\x01.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"bytes that are not UTF-8", head + "a\xff\xfe.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"an overlong UTF-8 slash", head + "\xc0\xaf.jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"a 10 MB line", head + std::string(10 << 20, 'a') + ".jpg -> 2005-06-12 14-33-01.jpg\n"},
+      {"a 10 MB line without its end", head + good + std::string(10 << 20, 'a')},
+      {"no arrow", head + "a.jpg 2005-06-12 14-33-01.jpg\n"},
+      {"a line after the closing line", head + "end completed\n" + good},
+      {"good lines before a bad one", head + good + "../b.jpg -> 2005-06-12 14-33-01.jpg\n"},
+  };
+  const TNames before = dir.Names();
+  {
+    // The same record without its fault is accepted: each row is refused for its own fault.
+    const std::string path = elsewhere.Path() + "plain.record";
+    WriteText(path, head + good + "end completed\n");
+    TRenameRecord record;
+    std::string why;
+    EXPECT_TRUE(LoadRenameRecord(path, record, why)) << why;
+    EXPECT_EQ(record.Lines.size(), 1u);
+  }
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Case);
+    const std::string path = elsewhere.Path() + "crafted.record";
+    WriteText(path, row.Text);
+    TRenameRecord record;
+    std::string why;
+    EXPECT_FALSE(LoadRenameRecord(path, record, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(record.Lines.empty());
+    std::filesystem::remove(FsPath(path));
+  }
+  EXPECT_EQ(dir.Names(), before);
+  EXPECT_TRUE(EntryExists(dir.Path() + "sub/2005-06-12 14-33-01.jpg"));
+}
+
+#ifndef _WIN32
+TEST(RenameRecord, ARecordCannotLeadThroughASymbolicLink) {
+  TTempDir dir, outside, elsewhere;
+  outside.Write("2005-06-12 14-33-01.jpg", Photo("2005:06:12 14:33:01", "", "o"));
+  std::filesystem::create_directory_symlink(FsPath(outside.Path()), FsPath(dir.Path() + "link"));
+  const std::string path = elsewhere.Path() + "crafted.record";
+  WriteText(path, "zorvane-cli rename record 1\nfolder " + AbsolutePath(dir.Path()) +
+                      "/\nrecursive yes\nlink/a.jpg -> link/2005-06-12 14-33-01.jpg\n");
+  TRenameRecord record;
+  std::string why;
+  EXPECT_FALSE(LoadRenameRecord(path, record, why));
+  EXPECT_EQ(outside.Names(), TNames{"2005-06-12 14-33-01.jpg"});
+
+  // Nor does a recursive run follow it.
+  TPlanOptions options;
+  options.Recursive = true;
+  const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
+  EXPECT_TRUE(plan.Steps.empty());
+}
+#endif
+
+#ifdef _WIN32
+TEST(RenameRecord, APhotoHeldOpenIsLeftWithTheSystemsReasonAndUndoTakesBackTheRest) {
+  TTempDir dir, elsewhere;
+  dir.Write("a.jpg", Photo("2005:06:12 14:33:01", "", "a"));
+  dir.Write("b.jpg", Photo("2008:05:30 15:56:01", "", "b"));
+  // Another program reads b.jpg and lets no one rename or delete it meanwhile.
+  const HANDLE held = CreateFileW(FsPath(dir.Path() + "b.jpg").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  TPlanOptions options;
+  options.Recordable = true;
+  const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
+  const std::string record = elsewhere.Path() + "run.record";
+  auto writer = std::make_unique<TRecordWriter>();
+  std::string why;
+  ASSERT_TRUE(writer->Begin(record, AbsolutePath(dir.Path()), false, plan, why)) << why;
+  TQuietRunObserver observer;
+  const TRunResult result =
+      RunPlan(plan, TProblemPolicy::KeepGoing, SystemFileServices(), observer);
+  CloseHandle(held);
+  EXPECT_TRUE(writer->Finish("left photos", why)) << why;
+  writer.reset();  // closed, as when the run's process ends
+  EXPECT_EQ(result.Renamed, 1u);
+  EXPECT_EQ(result.Left, 1u);
+  ASSERT_EQ(observer.Failures.size(), 1u);
+  EXPECT_FALSE(observer.Failures[0].empty());  // the system's own text
+  TQuietUndoObserver undoObserver;
+  const TUndoResult undone = Undo(record, undoObserver);
+  EXPECT_EQ(undone.TakenBack, 1u);
+  EXPECT_EQ(undone.NotDone, 1u);
+  EXPECT_EQ(dir.Names(), (TNames{"a.jpg", "b.jpg"}));
+}
+#endif
+
+}  // namespace
