@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "exif/kxExifStream.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
@@ -184,6 +185,10 @@ int main() {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     ConsoleWrite(args.empty() ? TConsoleStream::Err : TConsoleStream::Out, Usage);
     return args.empty() ? ExitUsage : ExitOk;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    Out("zorvane-cli " ZORVANE_VERSION "\n");
+    return ExitOk;
   }
   const std::string verb = args[0];
   args.erase(args.begin());
