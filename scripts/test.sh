@@ -9,6 +9,7 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh" cmake make g++ googletest mingw-w64 g++-mingw-w64-x86-64 \
   g++-mingw-w64-i686 wine wine64 xvfb xauth clang-14 libclang-rt-14-dev libfuzzer-14-dev \
+  git lintian groff man-db dpkg-dev zip unzip file x11-utils \
   || { echo "could not install the build tools"; exit 1; }
 
 passed=0 failed=0 failures=()
@@ -64,6 +65,7 @@ wineserver -k 2>/dev/null
 step "Windows i686 build" windows32
 [ -x scripts/sanitized-tests.sh ] && step "sanitized native tests" scripts/sanitized-tests.sh
 [ -x fuzz/run.sh ] && step "fuzz targets" fuzz/run.sh
+step "release packages from a fresh clone" scripts/release-tests.sh
 
 echo
 [ ${#failures[@]} -gt 0 ] && printf 'failed step: %s\n' "${failures[@]}"
