@@ -1,9 +1,8 @@
 # Install rules and packages (CPack). Windows: a zip holding Zorvane.exe, zorvane-cli.exe,
 # README.txt and LICENSE.txt side by side. Elsewhere: zorvane-cli with its man page, copyright
 # and changelog in the usual places, as a Debian package and a .tar.gz.
+# Debian needs a maintainer address; the project has none of its own yet, so this one is reserved.
 set(ZORVANE_MAINTAINER "the Zorvane developers <zorvane@example.org>")
-set(CPACK_PACKAGE_VENDOR "the Zorvane developers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -117,12 +117,10 @@ window_starts_under_wine() {
 }
 check "Zorvane.exe from the x64 zip starts under Wine, its window shown" window_starts_under_wine
 
+# Errors fail the check; warnings and notes are shown.
 lintian_has_no_error() {
-  local log=$work/lintian.log
-  lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" >"$log" 2>&1
-  local rc=$?
-  grep -v '^running with root' "$log"
-  return $rc
+  lintian --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges'
+  return "${PIPESTATUS[0]}"
 }
 check "lintian finds no error in the .deb" lintian_has_no_error
 
