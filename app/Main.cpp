@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/Settings.h"
+#include "app/Version.h"
 #include "platform/FileSystem.h"
 #include "rename/RenameRun.h"
 
@@ -98,11 +99,11 @@ std::string TApp::GetBuildDate() {
 }
 
 std::string TApp::AboutText() {
-  std::string text =
-      "Zorvane 1.02\r\r"
-      "Written by the Zorvane developers.\r"
-      "Free to use, with no warranty of any kind.\r\r"
-      "Build: ";
+  std::string text = "Zorvane " ZORVANE_VERSION
+                     "\r\r"
+                     "Written by the Zorvane developers.\r"
+                     "Free to use, with no warranty of any kind.\r\r"
+                     "Build: ";
   text += GetBuildDate();
   text += "\rPath: ";
   text += FolderOf(ExecutablePath());

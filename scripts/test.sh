@@ -11,7 +11,7 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh" cmake make g++ googletest mingw-w64 g++-mingw-w64-x86-64 \
   g++-mingw-w64-i686 wine wine64 xvfb xauth clang-14 clang-format-14 libclang-rt-14-dev \
-  libfuzzer-14-dev git || { echo "could not install the build tools"; exit 1; }
+  libfuzzer-14-dev git lintian groff man-db dpkg-dev zip unzip file x11-utils || { echo "could not install the build tools"; exit 1; }
 
 tests_passed=0 tests_failed=0 steps=0 failures=() failed_without_test=0
 # Runs one step. Test cases are counted from what the step prints: CTest's closing line (under
@@ -75,6 +75,7 @@ wineserver -k 2>/dev/null
 step "Windows i686 build" windows32
 step "sanitized native tests" scripts/sanitized-tests.sh
 step "fuzz targets" fuzz/run.sh
+step "release packages from a fresh clone" scripts/release-tests.sh
 
 # A step that failed counts as a failure in the closing line even when no test case did (a
 # build, the format), so that line never reads "0 failed" for a failed run.

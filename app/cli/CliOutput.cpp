@@ -1,5 +1,7 @@
 #include "app/cli/CliOutput.h"
 
+#include "app/Version.h"
+
 #include "platform/Console.h"
 #include "platform/StringList.h"
 
