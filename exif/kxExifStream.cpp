@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -177,9 +178,31 @@ void TkxExifStream::SetPosition(int32_t value) {
   TkxFileStream::SetPosition(value);
 }
 
+bool TkxExifStream::TDirectoryPath::Enter(uint32_t position) {
+  const size_t held = std::min(FDepth, InlineCount);
+  if (std::find(FInline, FInline + held, position) != FInline + held) return false;
+  if (FDepth < InlineCount) {
+    FInline[FDepth++] = position;
+    return true;
+  }
+  if (FMoreSet.count(position) != 0) return false;
+  FMore.push_back(position);
+  ++FDepth;
+  FMoreSet.insert(position);  // should this fail, the path still ends where Depth says
+  return true;
+}
+
+void TkxExifStream::TDirectoryPath::LeaveTo(size_t depth) {
+  for (; FDepth > depth; --FDepth) {
+    if (FDepth > InlineCount) {
+      FMoreSet.erase(FMore.back());
+      FMore.pop_back();
+    }
+  }
+}
+
 bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink) {
-  FOnPath.clear();
-  FPathStack.clear();
+  FPath.LeaveTo(0);
   FWorkLeft = WorkBudget;
   return WalkChain(offset, kind, sink, 0);
 }
@@ -193,7 +216,7 @@ void TkxExifStream::Charge(uint64_t bytes) {
 // needs no deep recursion. Each directory's own errors end the chain with false.
 bool TkxExifStream::WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int depth) {
   if (depth > MaxNesting) return false;
-  const size_t pathMark = FPathStack.size();
+  const size_t pathMark = FPath.Depth();
   bool result = false;
   try {
     for (;;) {
@@ -201,8 +224,7 @@ bool TkxExifStream::WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int
       // range test lets through; what is read there is walked as any directory is.
       const uint32_t position = FExifBase + offset;
       // A directory already on the current path would repeat the walk without end.
-      if (!FOnPath.insert(position).second) break;
-      FPathStack.push_back(position);
+      if (!FPath.Enter(position)) break;
       uint32_t next = 0;
       if (!WalkDirectory(position, kind, sink, depth, next)) break;
       if (next == 0) {
@@ -216,10 +238,7 @@ bool TkxExifStream::WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  while (FPathStack.size() > pathMark) {
-    FOnPath.erase(FPathStack.back());
-    FPathStack.pop_back();
-  }
+  FPath.LeaveTo(pathMark);
   return result;
 }
 
@@ -299,59 +318,79 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
   const uint64_t bytes = uint64_t{count} * ValueSize(type);
   Charge(bytes);
   if (!text) {
+    // A value nobody shows is not read, only held against the end of the file.
     SkipBytes(bytes);
     return;
   }
-  // Reserve no more than the rest of the file can deliver (the budget bounds count too).
-  const int64_t left = std::max<int64_t>(0, FileSize() - Position());
-  const uint64_t deliverable =
-      std::min<uint64_t>(count, static_cast<uint64_t>(left) / ValueSize(type));
-  text->reserve(text->size() + static_cast<size_t>(deliverable * MaxValueChars(type)));
-  // The values a chunk at a time; a chunk holds whole values of every size.
+  // A value the file cannot hold fails before its text is made; so the text is given its
+  // whole length at once (the budget bounds count).
+  CheckReadable(bytes);
+  text->reserve(text->size() + static_cast<size_t>(count * MaxValueChars(type)));
+  // The values straight from the buffer, a span at a time; a value that the buffer's window
+  // cuts in two is put together from its two parts.
+  const uint32_t size = ValueSize(type);
   const size_t valueStart = text->size();
-  uint8_t chunk[BufferSize];
-  for (uint64_t done = 0; done < bytes;) {
-    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes - done, BufferSize));
-    ReadBytes(chunk, n);
+  const auto append = [&](const uint8_t* at, uint32_t n) {
     bool first = text->size() == valueStart;
     switch (type) {
       case ttAscii:
-        AppendPrintable(*text, chunk, n);
+        AppendPrintable(*text, at, n);
         break;
       case ttUndefined:
-        AppendHex(*text, chunk, n, first);
+        AppendHex(*text, at, n, first);
         break;
       case ttByte:
-        AppendByteDecimals(*text, chunk, n, first);
+        AppendByteDecimals(*text, at, n, first);
         break;
       case ttShort:
         for (uint32_t i = 0; i < n; i += 2, first = false)
-          AppendSeparated(*text, static_cast<unsigned>(ComposeWord(chunk + i)), first);
+          AppendSeparated(*text, static_cast<unsigned>(ComposeWord(at + i)), first);
         break;
       case ttLong:
         for (uint32_t i = 0; i < n; i += 4, first = false)
-          AppendSeparated(*text, ComposeLong(chunk + i), first);
+          AppendSeparated(*text, ComposeLong(at + i), first);
         break;
       case ttSLong:
         for (uint32_t i = 0; i < n; i += 4, first = false)
-          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(chunk + i)), first);
+          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(at + i)), first);
         break;
       case ttRational:
         for (uint32_t i = 0; i < n; i += 8, first = false) {
-          AppendSeparated(*text, ComposeLong(chunk + i), first);
+          AppendSeparated(*text, ComposeLong(at + i), first);
           text->push_back('/');
-          AppendDecimal(*text, ComposeLong(chunk + i + 4));
+          AppendDecimal(*text, ComposeLong(at + i + 4));
         }
         break;
       default:  // SRATIONAL
         for (uint32_t i = 0; i < n; i += 8, first = false) {
-          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(chunk + i)), first);
+          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(at + i)), first);
           text->push_back('/');
-          AppendDecimal(*text, static_cast<int32_t>(ComposeLong(chunk + i + 4)));
+          AppendDecimal(*text, static_cast<int32_t>(ComposeLong(at + i + 4)));
         }
         break;
     }
+  };
+  uint8_t cut[8];
+  uint32_t cutLength = 0;
+  for (uint64_t done = 0; done < bytes;) {
+    uint32_t n = 0;
+    const uint8_t* at =
+        ReadSpan(static_cast<uint32_t>(std::min<uint64_t>(bytes - done, BufferSize)), n);
     done += n;
+    if (cutLength > 0) {
+      const uint32_t take = std::min(size - cutLength, n);
+      std::memcpy(cut + cutLength, at, take);
+      cutLength += take;
+      at += take;
+      n -= take;
+      if (cutLength < size) continue;
+      append(cut, size);
+      cutLength = 0;
+    }
+    const uint32_t whole = n - n % size;
+    append(at, whole);
+    cutLength = n - whole;
+    std::memcpy(cut, at + whole, cutLength);
   }
 }
 

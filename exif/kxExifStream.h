@@ -14,8 +14,9 @@
 #include "platform/StringList.h"
 
 // Receives the lines of a directory walk in walk order. The full tag list takes them all; a
-// sink that needs one value can decline the others, and the walk then reads past their bytes
-// without formatting them, making the same moves and checks either way.
+// sink that needs one value can decline the others, and the walk then does not read their
+// bytes but holds them against the end of the file, the 65535-byte window and the walk's
+// budget, so that the walk ends exactly as it would have after reading them.
 class TTagSink {
  public:
   virtual ~TTagSink() = default;
@@ -74,10 +75,28 @@ class TkxExifStream final : public TkxFileStream {
                  std::string* text);
   void Charge(uint64_t bytes);
 
+  // File positions of the directories on the current path of nested and chained walks. Real
+  // photos nest a handful deep: those paths live in the object and are searched in a short
+  // loop, so a walk allocates nothing; longer paths, which only crafted files make, also keep
+  // a hash set of the positions past the first InlineCount.
+  class TDirectoryPath {
+   public:
+    // Adds position at the end of the path; false when it is on the path already.
+    bool Enter(uint32_t position);
+    // Takes the path back to its first depth positions.
+    void LeaveTo(size_t depth);
+    size_t Depth() const { return FDepth; }
+
+   private:
+    static constexpr size_t InlineCount = 32;
+    uint32_t FInline[InlineCount];
+    size_t FDepth = 0;
+    std::vector<uint32_t> FMore;
+    std::unordered_set<uint32_t> FMoreSet;
+  };
+
   uint32_t FExifBase = 0;
-  // File positions of the directories on the current path of nested and chained walks.
-  std::unordered_set<uint32_t> FOnPath;
-  std::vector<uint32_t> FPathStack;
+  TDirectoryPath FPath;
   // Bytes the walk may still read, so that a directory reached again and again by distinct
   // pointers cannot make the walk grow without end.
   int64_t FWorkLeft = 0;

@@ -1,15 +1,13 @@
 #include "exif/kxFileStream.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/Exception.h"
 
 void RaiseOutOfBounds() { throw Exception("Out of bounds"); }
 
-TkxFileStream::TkxFileStream(const std::string& fileName, uint16_t mode)
-    : FFileName(fileName), FStream(std::make_unique<TFileStream>(FFileName, mode)) {
-  FBufferStart = static_cast<int32_t>(FStream->Position());
-  FBufferLength = FStream->Read(FBuffer, BufferSize);
+TkxFileStream::TkxFileStream(const std::string& fileName, uint16_t mode) : FStream(fileName, mode) {
+  FBufferLength = FStream.View(0, BufferSize, FBuffer);
 }
 
 TkxFileStream::~TkxFileStream() = default;
@@ -25,13 +23,8 @@ bool TkxFileStream::InBuffer(int32_t pos) const {
 void TkxFileStream::LoadBuffer(int32_t pos) {
   if (InBuffer(pos)) return;
   // No file position is negative: such a refill holds nothing, so the read fails.
-  if (pos < 0) {
-    FBufferStart = pos;
-    FBufferLength = 0;
-    return;
-  }
-  FBufferStart = static_cast<int32_t>(FStream->Seek(pos));
-  FBufferLength = FStream->Read(FBuffer, BufferSize);
+  FBufferStart = pos;
+  FBufferLength = FStream.View(pos, BufferSize, FBuffer);
 }
 
 uint8_t TkxFileStream::ReadByteAt(int32_t pos) {
@@ -78,29 +71,25 @@ int32_t TkxFileStream::ReadString(std::string& s, int32_t count) {
   return i;
 }
 
-void TkxFileStream::ReadBytes(uint8_t* dest, uint32_t count) {
-  while (count > 0) {
-    dest[0] = ReadByte();  // refills the window at Position, or raises
-    const int64_t inWindow = static_cast<int64_t>(FBufferStart) + FBufferLength - FPosition;
-    const uint32_t take = static_cast<uint32_t>(
-        inWindow < static_cast<int64_t>(count - 1) ? inWindow : static_cast<int64_t>(count - 1));
-    std::memcpy(dest + 1, FBuffer + (FPosition - FBufferStart), take);
-    FPosition += static_cast<int32_t>(take);
-    dest += 1 + take;
-    count -= 1 + take;
-  }
+const uint8_t* TkxFileStream::ReadSpan(uint32_t count, uint32_t& got) {
+  ReadByte();  // refills the window at Position, or raises
+  const int32_t first = FPosition - 1;
+  const int64_t inWindow = static_cast<int64_t>(FBufferStart) + FBufferLength - first;
+  got = static_cast<uint32_t>(std::min<int64_t>(inWindow, count));
+  FPosition = static_cast<int32_t>(static_cast<uint32_t>(first) + got);
+  return FBuffer + (first - FBufferStart);
 }
 
-void TkxFileStream::SkipBytes(uint64_t count) {
+void TkxFileStream::CheckReadable(uint64_t count) {
   if (count == 0) return;
   // The bytes are contiguous, so they can all be read exactly when the first and the last can.
   if (count > static_cast<uint64_t>(INT32_MAX)) RaiseOutOfBounds();
   const int64_t last = static_cast<int64_t>(FPosition) + static_cast<int64_t>(count) - 1;
-  if (last > INT32_MAX) {
-    // Positions this far lie past the end of any file the reader handles.
-    RaiseOutOfBounds();
-  }
-  const int32_t first = FPosition;
-  ReadByteAt(first);
-  ReadByteAt(static_cast<int32_t>(last));
+  // Positions past the 32-bit range lie past the end of any file the reader handles.
+  if (last > INT32_MAX || FPosition < 0 || !FStream.HasByteAt(last)) RaiseOutOfBounds();
+}
+
+void TkxFileStream::SkipBytes(uint64_t count) {
+  CheckReadable(count);
+  FPosition = static_cast<int32_t>(static_cast<uint32_t>(FPosition) + static_cast<uint32_t>(count));
 }

@@ -1,10 +1,10 @@
 // TkxFileStream: reads one file through a 1024-byte buffer at a logical position of its own and
 // composes 16- and 32-bit numbers in either byte order. Knows nothing of JPEG or EXIF. A read
 // the file cannot serve raises Exception("Out of bounds"); the reader itself catches nothing.
+// The buffer is a window on the bytes the file stream holds, so no byte is copied to fill it.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/FileStream.h"
@@ -35,11 +35,15 @@ class TkxFileStream {
   // stored: 0 at once when the buffer is empty on entry.
   int32_t ReadString(std::string& s, int32_t count);
 
-  // The next count bytes into dest, as count calls of ReadByte would read them, but copied a
-  // buffer window at a time. On a failure the bytes before it are stored and Position stays at
-  // the failing byte.
-  void ReadBytes(uint8_t* dest, uint32_t count);
-  // Moves past the next count bytes, failing exactly when reading them would fail.
+  // The next bytes as they lie in the buffer, without a copy: the first as ReadByte reads it
+  // (refilling the buffer at Position, or raising), then as many of the next count - 1 as the
+  // buffer holds after it. Stores their number in got (1 to count; count at least 1), moves
+  // Position past them and returns where they lie, valid until the next read.
+  const uint8_t* ReadSpan(uint32_t count, uint32_t& got);
+  // Raises "Out of bounds" exactly when reading the next count bytes would, reading none.
+  void CheckReadable(uint64_t count);
+  // Moves past the next count bytes without reading them, failing exactly when reading them
+  // would fail; Position stays where it was on a failure.
   void SkipBytes(uint64_t count);
 
   // Two or four bytes as one number in the current byte order: the one place where bytes
@@ -47,21 +51,17 @@ class TkxFileStream {
   uint16_t ComposeWord(const uint8_t* bytes) const;
   uint32_t ComposeLong(const uint8_t* bytes) const;
 
-  const std::string& FileName() const { return FFileName; }
   int32_t Position() const { return FPosition; }
   int32_t BufferStart() const { return FBufferStart; }
   int32_t BufferLength() const { return FBufferLength; }
   bool MotorolaOrder() const { return FMotorolaOrder; }
   void SetMotorolaOrder(bool motorola) { FMotorolaOrder = motorola; }
-  // The file's size when it was opened; an upper bound for what any read can deliver.
-  int64_t FileSize() const { return FStream->Size(); }
-
   static constexpr int32_t BufferSize = 1024;
 
  private:
-  std::string FFileName;
-  std::unique_ptr<TFileStream> FStream;
-  uint8_t FBuffer[BufferSize];
+  TFileStream FStream;
+  // The buffer's BufferLength bytes, inside the file stream's block.
+  const uint8_t* FBuffer = nullptr;
   int32_t FBufferStart = 0;
   int32_t FBufferLength = 0;
   int32_t FPosition = 0;

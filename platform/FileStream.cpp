@@ -1,36 +1,37 @@
 #include "platform/FileStream.h"
 
-#include <cstring>
-
-int64_t TFileStream::Seek(int64_t offset) {
-  if (offset >= 0) FPosition = offset;
-  return FPosition;
+void TFileStream::Fill(int64_t start, int32_t count) {
+  FBlockStart = start;
+  FBlockAsked = count;
+  FBlockLength = ReadAt(start, FBlock, count);
+  // A read shorter than asked ends at the end of the file, which tells its size for free.
+  if (FBlockLength > 0 && FBlockLength < count) FSize = start + FBlockLength;
 }
 
-int32_t TFileStream::Read(void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  // A block shorter than its size ends at the end of the file: nothing past it to read.
-  const bool inBlock =
-      FBlock && FPosition >= FBlockStart &&
-      (FPosition + count <= FBlockStart + FBlockLength || FBlockLength < BlockSize);
-  if (!inBlock) {
-    if (count > BlockSize) {
-      const int32_t got = ReadAt(FPosition, buffer, count);
-      FPosition += got;
-      return got;
+int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) {
+  if (offset < 0 || count <= 0) return 0;
+  // A block shorter than asked ends at the end of the file: nothing past it to read.
+  const bool held = FBlockAsked > 0 && offset >= FBlockStart &&
+                    (offset + count <= FBlockStart + FBlockLength || FBlockLength < FBlockAsked);
+  if (!held) {
+    if (FBlockAsked == 0 && offset + count <= FirstReadSize) {
+      Fill(0, FirstReadSize);
+    } else {
+      // From a 4 KiB boundary, so that a step back to just before the last read position is
+      // still served from the block.
+      int64_t start = offset & ~int64_t{4095};
+      if (offset + count > start + BlockSize) start = offset;
+      Fill(start, BlockSize);
     }
-    // Read ahead from a 4 KiB boundary, so that a step back to just before the last read
-    // position is still served from the block.
-    if (!FBlock) FBlock = std::make_unique<uint8_t[]>(BlockSize);
-    FBlockStart = FPosition & ~int64_t{4095};
-    if (FPosition + count > FBlockStart + BlockSize) FBlockStart = FPosition;
-    FBlockLength = ReadAt(FBlockStart, FBlock.get(), BlockSize);
   }
-  const int64_t available = FBlockStart + FBlockLength - FPosition;
-  const int32_t got =
-      static_cast<int32_t>(available < count ? (available < 0 ? 0 : available) : count);
-  if (got > 0)
-    std::memcpy(buffer, FBlock.get() + (FPosition - FBlockStart), static_cast<size_t>(got));
-  FPosition += got;
-  return got;
+  const int64_t available = FBlockStart + FBlockLength - offset;
+  bytes = FBlock + (offset - FBlockStart);
+  return static_cast<int32_t>(available < count ? (available < 0 ? 0 : available) : count);
+}
+
+bool TFileStream::HasByteAt(int64_t offset) {
+  if (offset < 0) return false;
+  if (FBlockLength > 0 && offset < FBlockStart + FBlockLength) return true;
+  if (FSize < 0) FSize = SizeFromSystem();
+  return offset < FSize;
 }

@@ -1,11 +1,10 @@
-// TFileStream: one file opened for reading, with a logical position that a seek sets and a
-// read advances. Reads are served from a block of the file read ahead with one positioned read
-// of the operating system, so the many small reads of a header walk cost one system call.
-// Writing is not offered: nothing writes photos.
+// TFileStream: one file opened for reading. Reads are served from a block of the file held in
+// the stream, filled with one positioned read of the operating system, so the many small reads
+// of a header walk cost one system call; the caller reads the held bytes in place. Writing is
+// not offered: nothing writes photos.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // Open modes in the encoding of the component library's file streams.
@@ -22,25 +21,31 @@ class TFileStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  // Sets the position, counted from the beginning of the file, and returns it; a negative
-  // offset is refused and leaves the position where it was.
-  int64_t Seek(int64_t offset);
-  int64_t Position() const { return FPosition; }
-  // Reads up to count bytes at the position and advances it by the number read; a read at or
-  // past the end of the file, and a read error, read 0 bytes.
-  int32_t Read(void* buffer, int32_t count);
-  // The file's size in bytes when it was opened.
-  int64_t Size() const { return FSize; }
+  // Up to count bytes (count at most BlockSize) of the file from offset on, held in the stream:
+  // bytes points at them until the next call. Fills the block from the file when it does not
+  // hold them. Returns how many are held: 0 at or past the end of the file, for a negative
+  // offset, and on a read error.
+  int32_t View(int64_t offset, int32_t count, const uint8_t*& bytes);
+  // True when the file has a byte at offset. Answered from the block when it can be: the file's
+  // size is asked of the system only for an offset past the bytes read so far.
+  bool HasByteAt(int64_t offset);
+
+  // The first read of a file is sized for the headers of a photo, whose Exif data mostly ends
+  // early in the file; a walk that goes further fills the block again, a whole block at a time.
+  static constexpr int32_t FirstReadSize = 64 * 1024;
+  static constexpr int32_t BlockSize = 64 * 1024;
 
  private:
+  void Fill(int64_t start, int32_t count);
   // One positioned read of the operating system; 0 on an error.
   int32_t ReadAt(int64_t offset, void* buffer, int32_t count);
+  // The file's size in bytes now, or -1 when the system cannot tell.
+  int64_t SizeFromSystem();
 
-  static constexpr int32_t BlockSize = 64 * 1024;
   intptr_t FHandle;
-  int64_t FSize = 0;
-  int64_t FPosition = 0;
-  std::unique_ptr<uint8_t[]> FBlock;
+  int64_t FSize = -1;  // -1 until known
   int64_t FBlockStart = 0;
   int32_t FBlockLength = 0;
+  int32_t FBlockAsked = 0;  // 0 until the first fill
+  uint8_t FBlock[BlockSize];
 };

@@ -12,13 +12,15 @@
 TFileStream::TFileStream(const std::string& fileName, uint16_t /*mode*/) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(fileName);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw EFOpenError(fileName);  // a directory is no file, as on Windows
-  }
   FHandle = fd;
-  FSize = st.st_size;
+  // The first block is read at once. A directory opens here but its read fails with EISDIR:
+  // it is no file, as on Windows, where it cannot be opened.
+  errno = 0;
+  Fill(0, FirstReadSize);
+  if (FBlockLength == 0 && errno == EISDIR) {
+    ::close(fd);
+    throw EFOpenError(fileName);
+  }
 }
 
 TFileStream::~TFileStream() { ::close(static_cast<int>(FHandle)); }
@@ -29,4 +31,9 @@ int32_t TFileStream::ReadAt(int64_t offset, void* buffer, int32_t count) {
     got = ::pread(static_cast<int>(FHandle), buffer, static_cast<size_t>(count), offset);
   } while (got < 0 && errno == EINTR);
   return got < 0 ? 0 : static_cast<int32_t>(got);
+}
+
+int64_t TFileStream::SizeFromSystem() {
+  struct stat st;
+  return ::fstat(static_cast<int>(FHandle), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }

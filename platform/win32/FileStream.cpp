@@ -17,8 +17,6 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
   FHandle = reinterpret_cast<intptr_t>(h);
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(h, &size)) FSize = size.QuadPart;
 }
 
 TFileStream::~TFileStream() { CloseHandle(AsHandle(FHandle)); }
@@ -31,4 +29,9 @@ int32_t TFileStream::ReadAt(int64_t offset, void* buffer, int32_t count) {
   DWORD got = 0;
   if (!ReadFile(AsHandle(FHandle), buffer, static_cast<DWORD>(count), &got, &at)) return 0;
   return static_cast<int32_t>(got);
+}
+
+int64_t TFileStream::SizeFromSystem() {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(AsHandle(FHandle), &size) ? static_cast<int64_t>(size.QuadPart) : -1;
 }

@@ -100,27 +100,56 @@ TEST(FileStream, ReadStringStoresWhatItReadBeforeFailing) {
   EXPECT_EQ(text, "efzw");
 }
 
-TEST(FileStream, BulkReadsAndSkipsFailExactlyWhereByteReadsWould) {
+TEST(FileStream, SpansAndSkipsFailExactlyWhereByteReadsWould) {
+  // Past the file stream's first read and across several of its blocks.
   TTempDir dir;
-  const TBytes bytes = Counting(3000);
+  const TBytes bytes = Counting(200000);
   TkxFileStream s(dir.Write("b.bin", bytes), fmOpenRead | fmShareDenyWrite);
-  TBytes got(2990);
+  TBytes got;
   s.SetPosition(10);
-  s.ReadBytes(got.data(), 2990);
+  while (got.size() < bytes.size() - 10) {
+    uint32_t n = 0;
+    const uint8_t* at = s.ReadSpan(5000, n);
+    ASSERT_GE(n, 1u);
+    ASSERT_LE(n, static_cast<uint32_t>(TkxFileStream::BufferSize));
+    got.insert(got.end(), at, at + n);
+  }
   EXPECT_EQ(got, TBytes(bytes.begin() + 10, bytes.end()));
-  EXPECT_EQ(s.Position(), 3000);
-  s.SetPosition(2000);
-  ExpectOutOfBounds([&] { s.ReadBytes(got.data(), 1001); });
-  EXPECT_EQ(s.Position(), 3000);
-  s.SetPosition(2000);
-  s.SkipBytes(1000);
-  EXPECT_EQ(s.Position(), 3000);
-  s.SetPosition(2000);
-  ExpectOutOfBounds([&] { s.SkipBytes(1001); });
-  s.SetPosition(-5);
-  ExpectOutOfBounds([&] { s.SkipBytes(10); });
-  s.SetPosition(0);
-  ExpectOutOfBounds([&] { s.SkipBytes(uint64_t{1} << 40); });
+  EXPECT_EQ(s.Position(), 200000);
+  uint32_t n = 0;
+  ExpectOutOfBounds([&] { s.ReadSpan(1, n); });
+  EXPECT_EQ(s.Position(), 200000);
+
+  const struct {
+    int32_t From;
+    uint64_t Count;
+    bool Readable;
+  } skips[] = {{199000, 1000, true},
+               {199000, 1001, false},
+               {0, 200000, true},
+               {0, 200001, false},
+               {70000, 130000, true},
+               {-5, 10, false},
+               {0, uint64_t{1} << 40, false},
+               {5, 0, true}};
+  for (const auto& skip : skips) {
+    SCOPED_TRACE(std::to_string(skip.From) + " + " + std::to_string(skip.Count));
+    TkxFileStream fresh(dir.Path() + "b.bin", fmOpenRead | fmShareDenyWrite);
+    fresh.SetPosition(skip.From);
+    if (skip.Readable) {
+      fresh.SkipBytes(skip.Count);
+      EXPECT_EQ(fresh.Position(), skip.From + static_cast<int64_t>(skip.Count));
+    } else {
+      ExpectOutOfBounds([&] { fresh.CheckReadable(skip.Count); });
+      ExpectOutOfBounds([&] { fresh.SkipBytes(skip.Count); });
+      EXPECT_EQ(fresh.Position(), skip.From);
+    }
+  }
+}
+
+TEST(FileStream, FolderIsRefusedAsNoFile) {
+  TTempDir dir;
+  EXPECT_THROW(TkxFileStream(dir.Path(), fmOpenRead | fmShareDenyWrite), EFOpenError);
 }
 
 TEST(FileStream, MissingFileRaisesTheOpenErrorWithItsPath) {

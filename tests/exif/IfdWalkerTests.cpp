@@ -352,6 +352,51 @@ TEST(IfdWalker, DateSinkAgreesWithTheFullTagList) {
   const TBytes camera = CameraJpeg("2001:02:03 04:05:06");
   for (size_t size = 0; size <= camera.size(); size += 3)
     files.emplace_back(camera.begin(), camera.begin() + size);
+  // Values the date lookup declines, at each bound that reading them meets: the end of the file
+  // (the TIFF data ends the file), the 65535-byte window, the walk's budget, negative positions.
+  // Each stands in IFD0 (its failure fails the walk) and in the Exif directory (it costs the
+  // pointer an error line).
+  const struct {
+    uint16_t Type;
+    uint32_t Count;
+    int64_t Field;  // counted back from the end of the file when negative
+    uint32_t Data;  // bytes of data after the directories
+  } declined[] = {{tBYTE, 50, -50, 60000},
+                  {tBYTE, 51, -50, 60000},
+                  {tUNDEFINED, 5000, -4999, 60000},
+                  {tSHORT, 25, -50, 60000},
+                  {tSHORT, 26, -50, 60000},
+                  {tLONG, 2, -8, 60000},
+                  {tLONG, 3, -8, 60000},
+                  {tRATIONAL, 1, -8, 60000},
+                  {tSRATIONAL, 1, -7, 60000},
+                  {tBYTE, 100, 0xFFFF, 70000},
+                  {tBYTE, 100, 0x10000, 70000},
+                  {tBYTE, 0x7FFFFFFF, 8, 60000},
+                  {tSHORT, 0x80000000u, 8, 60000},
+                  {tRATIONAL, 1, 0xFFFFFFF0, 60000},
+                  {tRATIONAL, 1, 0x80000000, 60000},
+                  {tLONG, 2, 0x90000000, 60000},
+                  {tUNDEFINED, 0x200001, 8, 60000},
+                  {tUNDEFINED, 0x1FFF00, 8, 60000}};
+  for (const auto& value : declined) {
+    for (const bool inExif : {false, true}) {
+      const auto tiff = [&](uint32_t field) {
+        TExifBuilder b;
+        const int ifd0 = b.AddDirectory();
+        const int exif = b.AddDirectory();
+        b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii("2005:06:12 14:33:01"));
+        b.AddPointer(ifd0, 0x8769, exif);
+        b.AddEntry(exif, 0x9003, tASCII, 20, b.Ascii("2004:01:01 00:00:00"));
+        b.AddRawEntry(inExif ? exif : ifd0, 0x927C, value.Type, value.Count, field);
+        b.AddData(TBytes(value.Data, 0xA5));
+        return b.Tiff();
+      };
+      const int64_t end = static_cast<int64_t>(tiff(0).size());
+      files.push_back(
+          ExifJpeg(tiff(static_cast<uint32_t>(value.Field < 0 ? end + value.Field : value.Field))));
+    }
+  }
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(i);
     TTempDir dir;

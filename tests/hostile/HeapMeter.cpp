@@ -14,6 +14,7 @@ constexpr std::size_t RefuseAbove = std::size_t{4} << 30;
 
 std::size_t LiveBytes = 0;
 std::size_t PeakBytes = 0;
+std::size_t Blocks = 0;
 
 void* Allocate(std::size_t size) noexcept {
   if (size > RefuseAbove || LiveBytes + size > RefuseAbove) {
@@ -23,6 +24,7 @@ void* Allocate(std::size_t size) noexcept {
   auto* block = static_cast<unsigned char*>(std::malloc(size + HeaderSize));
   if (block == nullptr) return nullptr;
   *reinterpret_cast<std::size_t*>(block) = size;
+  ++Blocks;
   LiveBytes += size;
   if (LiveBytes > PeakBytes) PeakBytes = LiveBytes;
   return block + HeaderSize;
@@ -47,6 +49,7 @@ namespace HeapMeter {
 std::size_t Live() { return LiveBytes; }
 std::size_t Peak() { return PeakBytes; }
 void ResetPeak() { PeakBytes = LiveBytes; }
+std::size_t Allocations() { return Blocks; }
 }  // namespace HeapMeter
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size); }

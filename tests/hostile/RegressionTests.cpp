@@ -4,6 +4,7 @@
 
 #include "exif/kxExifStream.h"
 #include "platform/Exception.h"
+#include "tests/hostile/HeapMeter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -30,6 +31,33 @@ TEST(HostileRegressions, TagListOfEntriesThatAllShowTheSameMiBOfA3MiBFileStaysUn
   size_t total = 0;
   for (int i = 0; i < list.Count(); ++i) total += list[i].size();
   EXPECT_LT(total, size_t{32} << 20) << list.Count() << " lines";
+}
+
+// Declines every line, as the date lookup declines all but one.
+class TDecliningSink final : public TTagSink {
+ public:
+  std::string* BeginLine(uint8_t, uint16_t) override {
+    ++Lines;
+    return nullptr;
+  }
+  void EndLine() override {}
+  int Lines = 0;
+};
+
+TEST(HostileRegressions, DateLookupOfACameraPhotoAllocatesNothing) {
+  // Once the reader made a heap block per photo for its file block, its stream and each
+  // directory on the walk's path; a rename run of 100,000 photos made them all.
+  TTempDir dir;
+  for (const bool intel : {true, false}) {
+    SCOPED_TRACE(intel);
+    const std::string path =
+        dir.Write(intel ? "intel.jpg" : "motorola.jpg", CameraJpeg("2001:02:03 04:05:06", intel));
+    TDecliningSink sink;
+    const std::size_t before = HeapMeter::Allocations();
+    EXPECT_TRUE(ReadExifData(path, sink));
+    EXPECT_EQ(HeapMeter::Allocations(), before);
+    EXPECT_GT(sink.Lines, 10);
+  }
 }
 
 }  // namespace
