@@ -66,8 +66,8 @@ class TApp : public TForm {
   TEdit Edit1;  // the folder box
   TEdit Edit2;  // the text to add
 
-  // Dropped files: shows each path in turn. The window is not registered as a drop target, so
-  // this runs only when a caller hands it dropped paths.
+  // Dropped files: shows each path in turn. The window accepts no drops (it takes a folder,
+  // which "..." or typing gives), so nothing in the program calls this.
   void AcceptFiles(const std::vector<std::string>& paths);
   // Title, caption, the system menu's extra items, then the bounds from before the last maximize.
   void FormCreate();

@@ -8,16 +8,67 @@
 namespace {
 
 const std::string Section = "SETTINGS";
+const std::string FileName = "Settings.ini";
+
+// The four bounds keys and the form's property each one holds. The "before maximize" group is
+// the same four names with a suffix.
+struct TBoundsKey {
+  const char* Name;
+  int32_t (TForm::*Get)() const;
+  void (TForm::*Set)(int32_t);
+};
+const TBoundsKey BoundsKeys[] = {
+    {"Window width", &TForm::Width, &TForm::SetWidth},
+    {"Window height", &TForm::Height, &TForm::SetHeight},
+    {"Window left", &TForm::Left, &TForm::SetLeft},
+    {"Window top", &TForm::Top, &TForm::SetTop},
+};
+const std::string BeforeMaximize = " before maximize";
 
 // A new window is 393 x 142 pixels, centred on the primary screen.
 constexpr int32_t DefaultWidth = 393;
 constexpr int32_t DefaultHeight = 142;
+int32_t DefaultLeft() { return Screen.Width() / 2 - DefaultWidth / 2; }
+int32_t DefaultTop() { return Screen.Height() / 2 - DefaultHeight / 2; }
+
+// Beside the executable and nowhere else.
+class TExecutableFolderOnly final : public TSettingsPlaces {
+ public:
+  std::string ExecutableFolder() override {
+    const std::string exe = ExecutablePath();
+    return exe.substr(0, exe.rfind(PathDelim) + 1);
+  }
+  bool CanCreateFileIn(const std::string&) override { return true; }
+  std::string LocalAppDataFolder() override { return std::string(); }
+  bool CreateFolder(const std::string&) override { return false; }
+};
+
+TExecutableFolderOnly ExecutableFolderOnly;
+TSettingsPlaces* Places = &ExecutableFolderOnly;
+
+// Bounds that no display shows (a monitor unplugged, a lower resolution, a hand-edited file)
+// would leave the window where the user cannot reach it: it takes the default position instead
+// and keeps its size. A window that is partly visible stays where it is.
+void BringOntoScreen() {
+  if (Screen.Shows(TBounds{App->Left(), App->Top(), App->Width(), App->Height()})) return;
+  App->SetLeft(DefaultLeft());
+  App->SetTop(DefaultTop());
+}
 
 }  // namespace
 
+void SetSettingsPlaces(TSettingsPlaces* places) {
+  Places = places ? places : &ExecutableFolderOnly;
+}
+
 std::string GetSettingsFile() {
-  const std::string exe = ExecutablePath();
-  return exe.substr(0, exe.rfind(PathDelim) + 1) + "Settings.ini";
+  const std::string besideExe = Places->ExecutableFolder() + FileName;
+  if (Places->CanCreateFileIn(Places->ExecutableFolder())) return besideExe;
+  // Program Files, for one: a program that asks for no elevation gets no VirtualStore there.
+  const std::string local = Places->LocalAppDataFolder();
+  if (local.empty()) return besideExe;
+  const std::string own = local + "Zorvane" + PathDelim;
+  return Places->CreateFolder(own) ? own + FileName : besideExe;
 }
 
 // Each routine below works through its own file object. Any failure (a write the file system
@@ -28,10 +79,9 @@ void LoadNormalBounds(const std::string& fileName) {
   if (!App) return;
   try {
     const TIniFile ini(fileName);
-    App->SetWidth(ini.ReadInteger(Section, "Window width before maximize", App->Width()));
-    App->SetHeight(ini.ReadInteger(Section, "Window height before maximize", App->Height()));
-    App->SetLeft(ini.ReadInteger(Section, "Window left before maximize", App->Left()));
-    App->SetTop(ini.ReadInteger(Section, "Window top before maximize", App->Top()));
+    for (const TBoundsKey& key : BoundsKeys)
+      (App->*key.Set)(ini.ReadInteger(Section, key.Name + BeforeMaximize, (App->*key.Get)()));
+    BringOntoScreen();
   } catch (...) {
   }
 }
@@ -48,10 +98,10 @@ void LoadSettings(const std::string& fileName) {
       return;
     }
     App->SetWindowState(wsNormal);
-    App->SetWidth(ini.ReadInteger(Section, "Window width", DefaultWidth));
-    App->SetHeight(ini.ReadInteger(Section, "Window height", DefaultHeight));
-    App->SetLeft(ini.ReadInteger(Section, "Window left", Screen.Width() / 2 - DefaultWidth / 2));
-    App->SetTop(ini.ReadInteger(Section, "Window top", Screen.Height() / 2 - DefaultHeight / 2));
+    const int32_t defaults[] = {DefaultWidth, DefaultHeight, DefaultLeft(), DefaultTop()};
+    for (size_t i = 0; i < 4; ++i)
+      (App->*BoundsKeys[i].Set)(ini.ReadInteger(Section, BoundsKeys[i].Name, defaults[i]));
+    BringOntoScreen();
   } catch (...) {
   }
 }
@@ -61,10 +111,7 @@ void SaveSettings(const std::string& fileName) {
   try {
     TIniFile ini(fileName);
     const bool maximized = App->WindowState() == wsMaximized;
-    ini.WriteInteger(Section, "Window width", App->Width());
-    ini.WriteInteger(Section, "Window height", App->Height());
-    ini.WriteInteger(Section, "Window left", App->Left());
-    ini.WriteInteger(Section, "Window top", App->Top());
+    for (const TBoundsKey& key : BoundsKeys) ini.WriteInteger(Section, key.Name, (App->*key.Get)());
     ini.WriteBool(Section, "Window state", maximized);
     ini.WriteString(Section, "Path", App->Edit1.Text());
   } catch (...) {
@@ -75,10 +122,8 @@ void SaveNormalBounds(const std::string& fileName) {
   if (!App) return;
   try {
     TIniFile ini(fileName);
-    ini.WriteInteger(Section, "Window width before maximize", App->Width());
-    ini.WriteInteger(Section, "Window height before maximize", App->Height());
-    ini.WriteInteger(Section, "Window left before maximize", App->Left());
-    ini.WriteInteger(Section, "Window top before maximize", App->Top());
+    for (const TBoundsKey& key : BoundsKeys)
+      ini.WriteInteger(Section, key.Name + BeforeMaximize, (App->*key.Get)());
   } catch (...) {
   }
 }

@@ -2,10 +2,19 @@
 # Makes docs/window.png: builds Zorvane.exe, starts it under Wine in a small virtual desktop on a
 # private Xvfb display (no display of your own is needed), photographs the desktop and ends
 # everything it started. The window is shown at 20, 20 of a desktop just larger than it.
+# `scripts/screenshot.sh 144` shows it on a screen of 144 dpi (150 %) and makes
+# docs/window-150.png; any other dpi of 96 and above works the same way.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZORVANE_BUILD:-$root/build/win64}"  # the Windows build folder, shared with scripts/test.sh
-out="$root/docs/window.png"
+dpi="${1:-96}"
+scale() { echo $(( ($1 * dpi + 48) / 96 )); }  # 96-dpi pixels on this screen, rounded
+if [ "$dpi" = 96 ]; then
+  out="$root/docs/window.png"
+else
+  out="$root/docs/window-$(( (dpi * 100 + 48) / 96 )).png"
+fi
+desktop="$(scale 433)x$(scale 182)"
 
 "$root/scripts/install-deps.sh" cmake make g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick ||
   { echo "could not install the tools" >&2; exit 1; }
@@ -14,7 +23,7 @@ cmake --build "$build" --target Zorvane -j2
 
 work=$(mktemp -d)
 xpid="" wpid=""
-export WINEPREFIX="$build/screenshot-prefix" WINEDEBUG=-all
+export WINEPREFIX="$build/screenshot-prefix-$dpi" WINEDEBUG=-all
 cleanup() {
   [ -n "$wpid" ] && kill "$wpid" 2>/dev/null
   wineserver -k 2>/dev/null || true
@@ -35,9 +44,16 @@ sleep 1
 . "$root/cmake/wine-loader.sh"
 # A new prefix takes a while to set up; do it before the window is timed.
 DISPLAY=$display "$wine_loader" wineboot -i >/dev/null 2>&1 || true
-DISPLAY=$display "$wine_loader" explorer /desktop=Zorvane,433x182 "$work/Zorvane.exe" >/dev/null 2>&1 &
+# The screen's resolution, which Wine reads as it starts: set it, then end this prefix's server.
+for key in 'HKCU\Control Panel\Desktop' \
+  'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+  DISPLAY=$display "$wine_loader" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+done
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+DISPLAY=$display "$wine_loader" explorer /desktop=Zorvane,"$desktop" "$work/Zorvane.exe" >/dev/null 2>&1 &
 wpid=$!
 sleep "${SCREENSHOT_WAIT:-6}"
 mkdir -p "$(dirname "$out")"
-DISPLAY=$display import -window root -crop 433x182+0+0 +repage "$out"
+DISPLAY=$display import -window root -crop "$desktop+0+0" +repage "$out"
 echo "saved $out"

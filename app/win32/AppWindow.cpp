@@ -1,15 +1,13 @@
 #include "app/win32/AppWindow.h"
 
 #include <windows.h>
-// after windows.h, which it builds on
-#include <shellapi.h>
 
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "platform/win32/Application.h"
-#include "platform/win32/Utf16.h"
+#include "platform/win32/Scoped.h"
+#include "platform/win32/Screen.h"
 
 namespace {
 
@@ -39,7 +37,6 @@ const TControlDesc Controls[] = {
      25},
 };
 
-constexpr int DesignDpi = 96;
 constexpr int ClientWidth = 385;
 constexpr int ClientHeight = 115;
 constexpr int DesignLeft = 684;
@@ -50,18 +47,6 @@ constexpr DWORD FormStyle =
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 
 bool IsPushButton(int id) { return id == IdButton1 || id == IdButton2; }
-
-// Hands the dropped files back to the system however the handler ends.
-class TDropGuard {
- public:
-  explicit TDropGuard(HDROP drop) : FDrop(drop) {}
-  ~TDropGuard() { DragFinish(FDrop); }
-  TDropGuard(const TDropGuard&) = delete;
-  TDropGuard& operator=(const TDropGuard&) = delete;
-
- private:
-  HDROP FDrop;
-};
 
 }  // namespace
 
@@ -74,14 +59,11 @@ TAppWindow::~TAppWindow() {
   if (FFont) DeleteObject(FFont);
 }
 
-int TAppWindow::Scale(int pixels) const { return MulDiv(pixels, FDpi, DesignDpi); }
+int TAppWindow::Scale(int pixels) const { return ToScreenPixels(pixels, FDpi); }
 
 bool TAppWindow::Create() {
   // The program declares itself DPI-aware, so this is the screen's real resolution.
-  if (const HDC screen = GetDC(nullptr)) {
-    FDpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-  }
+  FDpi = ScreenDpi();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const HICON icon =
       static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
@@ -93,7 +75,7 @@ bool TAppWindow::Create() {
 
   RECT outer = {0, 0, Scale(ClientWidth), Scale(ClientHeight)};
   AdjustWindowRectEx(&outer, FormStyle, FALSE, FormExStyle);
-  if (!CreateHandle(ClassName, L"", FormStyle, FormExStyle, DesignLeft, DesignTop,
+  if (!CreateHandle(ClassName, L"", FormStyle, FormExStyle, Scale(DesignLeft), Scale(DesignTop),
                     outer.right - outer.left, outer.bottom - outer.top))
     return false;
   Application.SetMainWindow(Handle());
@@ -123,8 +105,10 @@ LRESULT TAppWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnSysCommand(wParam, lParam);
     case WM_NCLBUTTONDBLCLK:
       return OnNCLButtonDblClk(wParam, lParam);
-    case WM_DROPFILES:
-      return OnDropFiles(wParam);
+    case WM_SETFOCUS:
+      return OnSetFocus();
+    case WM_ENDSESSION:
+      return OnEndSession(wParam);
     case WM_CLOSE:
       return OnClose();
     case WM_DESTROY:
@@ -137,7 +121,7 @@ LRESULT TAppWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT TAppWindow::OnCreate() {
   SetClientSize(Scale(ClientWidth), Scale(ClientHeight));
   CreateControls();
-  FFormPeer = std::make_unique<TWin32FormPeer>(Handle());
+  FFormPeer = std::make_unique<TWin32FormPeer>(Handle(), FDpi, SIZE{ClientWidth, ClientHeight});
   FEdit1Peer = std::make_unique<TWin32EditPeer>(GetDlgItem(Handle(), IdEdit1));
   FEdit2Peer = std::make_unique<TWin32EditPeer>(GetDlgItem(Handle(), IdEdit2));
   FForm.SetPeer(FFormPeer.get());
@@ -165,8 +149,9 @@ void TAppWindow::CreateControls() {
   FFont = CreateFontW(-MulDiv(8, FDpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-  const HDC dc = GetDC(Handle());
-  const HGDIOBJ oldFont = SelectObject(dc, FFont);
+  const TScopedGetDC windowDC(Handle());
+  const HDC dc = windowDC.Get();
+  const TScopedSelectObject font(dc, FFont);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
   for (const TControlDesc& c : Controls) {
@@ -184,8 +169,6 @@ void TAppWindow::CreateControls() {
         GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
   }
-  SelectObject(dc, oldFont);
-  ReleaseDC(Handle(), dc);
 }
 
 LRESULT TAppWindow::OnActivate(WPARAM wParam, LPARAM lParam) {
@@ -198,6 +181,13 @@ LRESULT TAppWindow::OnActivate(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return TWin32Window::HandleMessage(WM_ACTIVATE, wParam, lParam);
+}
+
+LRESULT TAppWindow::OnSetFocus() {
+  // As the dialog manager does: the window passes its focus on to the control that had it last,
+  // also when it comes back from the taskbar, where WM_ACTIVATE finds it still minimized.
+  if (FFocus && IsWindow(FFocus)) SetFocus(FFocus);
+  return 0;
 }
 
 void TAppWindow::SetDefaultButton(int id) {
@@ -240,18 +230,10 @@ LRESULT TAppWindow::OnNCLButtonDblClk(WPARAM wParam, LPARAM lParam) {
   return TWin32Window::HandleMessage(WM_NCLBUTTONDBLCLK, wParam, lParam);
 }
 
-LRESULT TAppWindow::OnDropFiles(WPARAM wParam) {
-  const HDROP drop = reinterpret_cast<HDROP>(wParam);
-  const TDropGuard release(drop);
-  std::vector<std::string> paths;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-    paths.push_back(Utf16ToUtf8(path));
-  }
-  FForm.AcceptFiles(paths);
-  SetForegroundWindow(Handle());
+LRESULT TAppWindow::OnEndSession(WPARAM wParam) {
+  // At sign-out, shutdown or an update's restart Windows ends the program without a WM_CLOSE:
+  // the settings are saved as a close saves them.
+  if (wParam) FForm.FormClose();
   return 0;
 }
 

@@ -26,7 +26,8 @@ class TAppWindow final : public TWin32Window {
   LRESULT OnGetDefId();
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnNCLButtonDblClk(WPARAM wParam, LPARAM lParam);
-  LRESULT OnDropFiles(WPARAM wParam);
+  LRESULT OnSetFocus();
+  LRESULT OnEndSession(WPARAM wParam);
   LRESULT OnClose();
   LRESULT OnDestroy();
 
@@ -40,7 +41,7 @@ class TAppWindow final : public TWin32Window {
   TApp FForm;
   int FDpi = 96;
   HFONT FFont = nullptr;
-  HWND FFocus = nullptr;  // the control that had the focus when the window was deactivated
+  HWND FFocus = nullptr;  // the control that had the focus when the window was last deactivated
   int FDefaultButton = 0;
   std::unique_ptr<TWin32FormPeer> FFormPeer;
   std::unique_ptr<TWin32EditPeer> FEdit1Peer;

@@ -6,6 +6,7 @@
 
 #include "app/Main.h"
 #include "app/win32/AppWindow.h"
+#include "app/win32/SettingsPlaces.h"
 #include "platform/win32/Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -14,6 +15,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
+  TWin32SettingsPlaces settingsPlaces;
+  SetSettingsPlaces(&settingsPlaces);
   int exitCode = 1;
   {
     TAppWindow window;
@@ -22,6 +25,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       exitCode = Application.Run();
     }
   }
+  SetSettingsPlaces(nullptr);
   SelectedFolder.clear();
   if (SUCCEEDED(com)) CoUninitialize();
   return exitCode;

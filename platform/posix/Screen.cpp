@@ -8,3 +8,4 @@ void TScreen::SetHeadlessSize(int32_t width, int32_t height) {
   FHeight = height;
   FHeadless = true;
 }
+bool TScreen::Shows(const TBounds& bounds) const { return HeadlessShows(bounds); }

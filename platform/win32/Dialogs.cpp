@@ -4,7 +4,10 @@
 // after windows.h, which it builds on
 #include <shlobj.h>
 
+#include <string>
+
 #include "platform/win32/Application.h"
+#include "platform/win32/Scoped.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -45,19 +48,43 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The hook of this thread's boxes, removed again however ShowBox ends.
+struct THookTraits {
+  using THandle = HHOOK;
+  static HHOOK Invalid() { return nullptr; }
+  static void Close(HHOOK hook) { UnhookWindowsHookEx(hook); }
+};
+using TScopedHook = TScopedHandle<THookTraits>;
+
+// A shell item list from the folder browser, freed with the shell's allocator.
+struct TItemListTraits {
+  using THandle = PIDLIST_ABSOLUTE;
+  static PIDLIST_ABSOLUTE Invalid() { return nullptr; }
+  static void Close(PIDLIST_ABSOLUTE list) { CoTaskMemFree(list); }
+};
+using TScopedItemList = TScopedHandle<TItemListTraits>;
+
+// Clears the pending setup when the box is gone, so a later box of the thread is left alone.
+struct TPendingBox {
+  explicit TPendingBox(TBoxSetup* setup) { PendingBox = setup; }
+  ~TPendingBox() { PendingBox = nullptr; }
+  TPendingBox(const TPendingBox&) = delete;
+  TPendingBox& operator=(const TPendingBox&) = delete;
+};
+
 int ShowBox(const std::string& text, const std::string& caption, UINT type, bool yesNo) {
-  TBoxSetup setup{yesNo};
-  const HHOOK hook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
-  PendingBox = &setup;
+  // Every conversion first: nothing that can fail runs while the hook is in place.
+  const std::wstring wideText = Utf8ToUtf16(text);
+  const std::wstring wideCaption = Utf8ToUtf16(caption);
   // Before the main window is shown there is nothing to own the box: it then disables every
   // window of the thread instead.
   HWND owner = Application.MainWindow();
   if (owner && !IsWindowVisible(owner)) owner = nullptr;
-  const int answer = MessageBoxW(owner, Utf8ToUtf16(text).c_str(), Utf8ToUtf16(caption).c_str(),
-                                 type | (owner ? MB_APPLMODAL : MB_TASKMODAL));
-  PendingBox = nullptr;
-  if (hook) UnhookWindowsHookEx(hook);
-  return answer;
+  TBoxSetup setup{yesNo};
+  const TScopedHook hook(SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId()));
+  const TPendingBox pending(&setup);
+  return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(),
+                     type | (owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM startFolder) {
@@ -97,12 +124,15 @@ bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
   info.ulFlags = BIF_RETURNONLYFSDIRS;
   info.lpfn = BrowseCallback;
   info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-  const PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&info);
-  if (!folder) return false;
-  wchar_t path[MAX_PATH] = {};
-  const bool named = SHGetPathFromIDListW(folder, path) != FALSE;
-  CoTaskMemFree(folder);
-  if (!named) return false;
+  const TScopedItemList folder(SHBrowseForFolderW(&info));
+  if (!folder.Valid()) return false;
+  // Room for the longest path Windows has (32767 characters), so that a deep folder is named
+  // and not taken for a cancel, as a MAX_PATH buffer would.
+  std::wstring path(32768, L'\0');
+  if (!SHGetPathFromIDListEx(folder.Get(), path.data(), static_cast<DWORD>(path.size()),
+                             GPFIDL_DEFAULT))
+    return false;
+  path.resize(wcslen(path.c_str()));
   chosen = Utf16ToUtf8(path);
   return true;
 }

@@ -24,7 +24,7 @@ void ShowErrorBox(const std::string& text);
 
 // The shell's folder browser with caption above the tree, file-system folders only, the whole
 // namespace offered and startFolder preselected when not empty. True when the user confirmed a
-// folder; chosen is then its path (at most MAX_PATH - 1 characters). A browser that cannot be
-// shown counts as a cancel.
+// folder; chosen is then its path, of any length Windows allows. A browser that cannot be shown
+// counts as a cancel.
 bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
                      std::string& chosen);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/win32/Application.h"
+#include "platform/win32/Screen.h"
 #include "platform/win32/Utf16.h"
 
 TWin32Window::~TWin32Window() {
@@ -76,6 +77,37 @@ POINT WorkspaceOffset(HWND window) {
 
 }  // namespace
 
+RECT ScreenRect(const TBounds& bounds, int dpi, SIZE frame, SIZE minClient) {
+  const LONG left = ToScreenPixels(bounds.Left, dpi);
+  const LONG top = ToScreenPixels(bounds.Top, dpi);
+  const LONG width = ToScreenPixels(bounds.Width, dpi);
+  const LONG height = ToScreenPixels(bounds.Height, dpi);
+  const LONG minWidth = ToScreenPixels(minClient.cx, dpi) + frame.cx;
+  const LONG minHeight = ToScreenPixels(minClient.cy, dpi) + frame.cy;
+  return RECT{left, top, left + (width < minWidth ? minWidth : width),
+              top + (height < minHeight ? minHeight : height)};
+}
+
+TBounds DesignBounds(const RECT& screen, int dpi) {
+  return TBounds{ToDesignPixels(screen.left, dpi), ToDesignPixels(screen.top, dpi),
+                 ToDesignPixels(screen.right - screen.left, dpi),
+                 ToDesignPixels(screen.bottom - screen.top, dpi)};
+}
+
+TWin32FormPeer::TWin32FormPeer(HWND window, int dpi, SIZE minClient)
+    : FWindow(window), FDpi(dpi), FMinClient(minClient) {
+  Frame();
+}
+
+SIZE TWin32FormPeer::Frame() const {
+  // A minimized window has no client area to measure: its frame is the one measured before.
+  RECT client, outer;
+  if (!IsIconic(FWindow) && GetClientRect(FWindow, &client) && GetWindowRect(FWindow, &outer))
+    FFrame =
+        SIZE{outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
+  return FFrame;
+}
+
 TBounds TWin32FormPeer::GetBounds() const {
   RECT r;
   if (IsIconic(FWindow)) {
@@ -89,24 +121,24 @@ TBounds TWin32FormPeer::GetBounds() const {
   } else {
     GetWindowRect(FWindow, &r);
   }
-  return TBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return DesignBounds(r, FDpi);
 }
 
 void TWin32FormPeer::SetBounds(const TBounds& bounds) {
+  const RECT r = ScreenRect(bounds, FDpi, Frame(), FMinClient);
   if (IsZoomed(FWindow) || IsIconic(FWindow)) {
     // Not shown at its normal bounds now: they become the bounds it is restored to.
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
     GetWindowPlacement(FWindow, &placement);
     const POINT offset = WorkspaceOffset(FWindow);
-    placement.rcNormalPosition =
-        RECT{bounds.Left - offset.x, bounds.Top - offset.y, bounds.Left - offset.x + bounds.Width,
-             bounds.Top - offset.y + bounds.Height};
+    placement.rcNormalPosition = r;
+    OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
     placement.showCmd = IsZoomed(FWindow) ? SW_SHOWMAXIMIZED : SW_SHOWMINNOACTIVE;
     SetWindowPlacement(FWindow, &placement);
     return;
   }
-  SetWindowPos(FWindow, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
+  SetWindowPos(FWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

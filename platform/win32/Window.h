@@ -33,11 +33,21 @@ class TWin32Window {
   HWND FHandle = nullptr;
 };
 
-// A top-level window's outer bounds and state. Before the window is first shown, the state is
-// kept here and applied by Show, so that a window meant to open maximized opens so.
+// The window rectangle in screen pixels at dpi for a form's bounds in 96-dpi pixels, made large
+// enough that the client area inside a frame of frame screen pixels (outer size minus client
+// size) holds at least minClient 96-dpi pixels. A larger size is kept as it is.
+RECT ScreenRect(const TBounds& bounds, int dpi, SIZE frame, SIZE minClient);
+// A window rectangle in screen pixels at dpi as 96-dpi bounds.
+TBounds DesignBounds(const RECT& screen, int dpi);
+
+// A top-level window's outer bounds and state. The form's bounds are 96-dpi pixels; the peer
+// converts them to the screen's pixels at dpi and back, for the normal, maximized and restored
+// bounds alike, and never makes the client area smaller than minClient (96-dpi pixels), since
+// the fixed border lets no user enlarge a window that is too small. Before the window is first
+// shown, the state is kept here and applied by Show, so a window meant to open maximized does.
 class TWin32FormPeer final : public TWindowPeer {
  public:
-  explicit TWin32FormPeer(HWND window) : FWindow(window) {}
+  TWin32FormPeer(HWND window, int dpi, SIZE minClient);
   TBounds GetBounds() const override;
   void SetBounds(const TBounds& bounds) override;
   TWindowState GetWindowState() const override;
@@ -46,7 +56,13 @@ class TWin32FormPeer final : public TWindowPeer {
   void Show();
 
  private:
+  // The frame around the client area in screen pixels, as last measured on the window.
+  SIZE Frame() const;
+
   HWND FWindow;
+  int FDpi;
+  SIZE FMinClient;
+  mutable SIZE FFrame = {0, 0};
   TWindowState FStateBeforeShow = wsNormal;
 };
 

@@ -12,15 +12,9 @@
 #include "app/Settings.h"
 #include "tests/faults/FolderState.h"
 #include "tests/settings/SettingsFiles.h"
-#include "tests/support/QuietServices.h"
+#include "tests/support/SettingsForm.h"
 
 namespace {
-
-class TTestForm final : public TApp {
- public:
-  using TApp::TApp;
-  void Place(const TBounds& b) { SetBounds(b); }
-};
 
 // What the window shows after loading a file.
 struct TLoaded {
@@ -97,28 +91,8 @@ std::vector<THostileFile> HostileFiles() {
   return files;
 }
 
-class SettingsFaults : public ::testing::Test {
+class SettingsFaults : public SettingsFormTest {
  protected:
-  SettingsFaults() { Screen.SetHeadlessSize(1024, 768); }
-  ~SettingsFaults() override {
-    Form.reset();
-    App = nullptr;
-  }
-
-  // The form as the program creates it; Start also loads the settings into it, as the
-  // program's start does.
-  void NewForm() {
-    Form.reset();
-    Form = std::make_unique<TTestForm>(Services);
-    App = Form.get();
-    SelectedFolder.clear();
-  }
-  void Start() {
-    NewForm();
-    LoadNormalBounds(FileName);
-    LoadSettings(FileName);
-  }
-
   void CloseAt(const TBounds& bounds, const std::string& folder) {
     Form->SetWindowState(wsNormal);
     Form->Place(bounds);
@@ -130,11 +104,6 @@ class SettingsFaults : public ::testing::Test {
     EXPECT_TRUE(ReadText(Dir, "Settings.ini") == expected) << "the file changed";
     EXPECT_EQ(Dir.Names(), std::vector<std::string>{"Settings.ini"});
   }
-
-  TTempDir Dir;
-  const std::string FileName = Dir.Path() + "Settings.ini";
-  TNoServices Services;
-  std::unique_ptr<TTestForm> Form;
 };
 
 const TBounds Closing{11, 22, 333, 144};
@@ -143,7 +112,7 @@ TEST_F(SettingsFaults, HostileFilesLoadWithTheDefaultsWhereAValueIsUnreadable) {
   for (const THostileFile& file : HostileFiles()) {
     SCOPED_TRACE(file.Name);
     WriteText(Dir, "Settings.ini", file.Before);
-    Start();
+    StartRun();
     EXPECT_EQ(Form->WindowState(), file.Loaded.State);
     EXPECT_EQ(Form->Left(), file.Loaded.Left);
     EXPECT_EQ(Form->Top(), file.Loaded.Top);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -12,7 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StringList.h"
 #include "tests/settings/SettingsFiles.h"
-#include "tests/support/QuietServices.h"
+#include "tests/support/SettingsForm.h"
 
 // Bounds compare and print whole in the checks below.
 bool operator==(const TBounds& a, const TBounds& b) {
@@ -26,39 +27,12 @@ std::ostream& operator<<(std::ostream& out, const TBounds& b) {
 
 namespace {
 
-// The form's bounds before any settings are applied, as the form's description places it.
-constexpr TBounds Designed{684, 370, 391, 144};
-
-// The settings routines use only the form's bounds, state and folder box: a form placed as
-// designed, whose bounds the tests read and set, with services that do nothing.
-class TTestForm : public TApp {
- public:
-  explicit TTestForm(TAppServices& services) : TApp(services) { Place(Designed); }
-  TBounds Now() const { return Bounds(); }
-  void Place(const TBounds& b) { SetBounds(b); }
-};
-
 // One run of the program as the settings see it: the form is created (LoadNormalBounds) and
 // shown (LoadSettings); the test then acts on it and closes it (SaveSettings).
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public SettingsFormTest {
  protected:
-  SettingsTest() {
-    Screen.SetHeadlessSize(1024, 768);
-    StartRun();
-  }
-  ~SettingsTest() override {
-    Form.reset();
-    App = nullptr;
-  }
+  SettingsTest() { StartRun(); }
 
-  void StartRun() {
-    Form.reset();
-    Form = std::make_unique<TTestForm>(Services);
-    App = Form.get();
-    SelectedFolder.clear();
-    LoadNormalBounds(FileName);
-    LoadSettings(FileName);
-  }
   // Maximizing as the window does it: the normal bounds are saved first.
   void Maximize() {
     SaveNormalBounds(FileName);
@@ -89,11 +63,6 @@ class SettingsTest : public ::testing::Test {
     }
     return counts;
   }
-
-  TTempDir Dir;
-  const std::string FileName = Dir.Path() + "Settings.ini";
-  TNoServices Services;
-  std::unique_ptr<TTestForm> Form;
 };
 
 TEST_F(SettingsTest, WithoutAFileTheWindowIsCentredAt393By142AndTheFolderEmpty) {
@@ -271,6 +240,103 @@ TEST_F(SettingsTest, AfterManyRunsMaximizesAndClosesEachKeyIsThereOnce) {
   EXPECT_EQ(Text().substr(Text().size() - 9), "\n\n[LAST]\n");
   StartRun();
   EXPECT_EQ(Form->Edit1.Text(), "C:\\run 5");
+}
+
+TEST_F(SettingsTest, AWindowOnNoScreenTakesTheDefaultPositionAndKeepsItsSize) {
+  // On the screen of 1024 x 768 at 0, 0; the default position is 316, 313.
+  const struct {
+    const char* name;
+    int32_t left, top, width, height;
+    int32_t shownLeft, shownTop;
+  } rows[] = {
+      {"far right and below", 5000, 4000, 393, 142, 316, 313},
+      {"partly visible at the bottom right", 900, 700, 393, 142, 900, 700},
+      {"one pixel visible at the top left", -392, -141, 393, 142, -392, -141},
+      {"just past the left edge", -500, 100, 500, 142, 316, 313},
+      {"just past the right edge", 1024, 100, 393, 142, 316, 313},
+      {"just below the bottom", 100, 768, 393, 142, 316, 313},
+      {"above, larger", 10, -2000, 800, 600, 316, 313},
+      {"near the 32-bit limit", 2147483000, 2147483000, 393, 142, 316, 313},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteText(Dir, "Settings.ini",
+              "[SETTINGS]\nWindow left=" + std::to_string(row.left) + "\nWindow top=" +
+                  std::to_string(row.top) + "\nWindow width=" + std::to_string(row.width) +
+                  "\nWindow height=" + std::to_string(row.height) + "\n");
+    StartRun();
+    EXPECT_EQ(Form->Now(), (TBounds{row.shownLeft, row.shownTop, row.width, row.height}));
+  }
+}
+
+TEST_F(SettingsTest, AWindowMaximizedWithItsNormalBoundsOnNoScreenRestoresOntoTheScreen) {
+  WriteText(Dir, "Settings.ini",
+            "[SETTINGS]\nWindow state=1\nWindow left before maximize=3000\n"
+            "Window top before maximize=50\nWindow width before maximize=400\n"
+            "Window height before maximize=150\n");
+  StartRun();
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  Form->SetWindowState(wsNormal);
+  EXPECT_EQ(Form->Now(), (TBounds{316, 313, 400, 150}));
+}
+
+// Places where the executable's folder can be written or not, as a test decides.
+class TTestPlaces final : public TSettingsPlaces {
+ public:
+  std::string ExecutableFolder() override { return Exe.Path(); }
+  bool CanCreateFileIn(const std::string& folder) override {
+    EXPECT_EQ(folder, Exe.Path());
+    return ExeWritable;
+  }
+  std::string LocalAppDataFolder() override { return HasLocal ? Local.Path() : std::string(); }
+  bool CreateFolder(const std::string& folder) override {
+    std::error_code ignored;
+    std::filesystem::create_directory(FsPath(folder), ignored);
+    return DirectoryExists(folder);
+  }
+
+  TTempDir Exe, Local;
+  bool ExeWritable = true;
+  bool HasLocal = true;
+};
+
+// Installs the test's places for the lifetime of the object.
+class TUsePlaces {
+ public:
+  explicit TUsePlaces(TSettingsPlaces& places) { SetSettingsPlaces(&places); }
+  ~TUsePlaces() { SetSettingsPlaces(nullptr); }
+  TUsePlaces(const TUsePlaces&) = delete;
+  TUsePlaces& operator=(const TUsePlaces&) = delete;
+};
+
+TEST_F(SettingsTest, AnUnwritableExecutableFolderKeepsTheSettingsInLocalAppData) {
+  TTestPlaces places;
+  const TUsePlaces use(places);
+  const std::string besideExe = places.Exe.Path() + "Settings.ini";
+  const std::string inLocal = places.Local.Path() + "Zorvane" + PathDelim + "Settings.ini";
+  EXPECT_EQ(GetSettingsFile(), besideExe) << "beside the executable while it can be written";
+  EXPECT_TRUE(places.Local.Names().empty()) << "nothing made in the user's folder";
+
+  // Program Files: a run closes and starts again with its settings kept in the user's folder.
+  places.ExeWritable = false;
+  EXPECT_EQ(GetSettingsFile(), inLocal);
+  Form->Place({40, 50, 400, 150});
+  Form->Edit1.SetText("C:\\Photos\\");
+  SaveSettings(GetSettingsFile());
+  EXPECT_TRUE(places.Exe.Names().empty());
+  NewForm();
+  LoadNormalBounds(GetSettingsFile());
+  LoadSettings(GetSettingsFile());
+  EXPECT_EQ(Form->Now(), (TBounds{40, 50, 400, 150}));
+  EXPECT_EQ(Form->Edit1.Text(), "C:\\Photos\\");
+
+  // A portable copy whose folder can be written again uses the file beside it first.
+  places.ExeWritable = true;
+  EXPECT_EQ(GetSettingsFile(), besideExe);
+  // Without a user folder there is nowhere else: beside the executable, failing silently.
+  places.ExeWritable = false;
+  places.HasLocal = false;
+  EXPECT_EQ(GetSettingsFile(), besideExe);
 }
 
 TEST_F(SettingsTest, TheSettingsFileIsSettingsIniInTheExecutablesFolder) {

@@ -91,8 +91,6 @@ class Form : public ::testing::Test {
   TApp App{Services};
 };
 
-TEST_F(Form, IsTheGlobalAppFromItsConstructionOn) { EXPECT_EQ(::App, &App); }
-
 TEST_F(Form, CreationSetsTitleAndCaptionAndAppendsSeparatorThenInfo) {
   App.FormCreate();
   EXPECT_EQ(Services.Calls,

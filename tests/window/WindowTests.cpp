@@ -5,6 +5,7 @@
 // after windows.h, which it builds on
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,15 +19,21 @@
 
 namespace {
 
-// The program under test. Under Wine the build's Unix path is reached through drive Z:.
-std::string BuiltExe() {
-  std::string path = ZORVANE_EXE;
+// The tests read the window in the screen's own pixels, as the program, which is DPI-aware, lays
+// it out; set before any window of the tests exists.
+const bool ReadsScreenPixels = SetProcessDPIAware() != FALSE;
+
+// A path of the build. Under Wine the build's Unix paths are reached through drive Z:.
+std::string BuildPath(std::string path) {
   if (!path.empty() && path[0] == '/') path = "Z:" + path;
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
   return path;
 }
+
+// The program under test.
+std::string BuiltExe() { return BuildPath(ZORVANE_EXE); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -547,6 +554,128 @@ TEST_F(Window, AFileHeldOpenForWritingEndsTheRunWithTheErrorBox) {
   EXPECT_EQ(photos.Names(), std::vector<std::string>{"a.jpg"});
 }
 
+TEST_F(Window, EndingTheSessionSavesTheSettingsAsACloseDoes) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(TypeInto(Edits(main).at(0), "C:\\session folder"));
+  // Sign-out, shutdown and update restarts: the two messages, never a WM_CLOSE.
+  DWORD_PTR mayEnd = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                  5000, &mayEnd));
+  EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE)) << "the window lets the session end";
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                  5000, &ignored));
+  EXPECT_EQ(Settings()["Path"], "C:\\session folder");
+  ExpectBoundsKeys(Settings(), "", Bounds(main));
+  EXPECT_EQ(Settings()["Window state"], "0");
+}
+
+// The screen's resolution, which the ctest run sets per prefix: 96, 120, 144 or 192.
+int TestScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+int Scaled(int designPixels) { return MulDiv(designPixels, TestScreenDpi(), 96); }
+
+// The primary screen in 96-dpi pixels, as the settings count.
+int Screen96(int metric) { return MulDiv(GetSystemMetrics(metric), 96, TestScreenDpi()); }
+
+// No control is clipped: each lies whole inside a client area of at least 385 x 115 scaled, and
+// "&Rename" is as tall as designed, scaled.
+void ExpectEveryControlWhole(HWND main) {
+  RECT client;
+  GetClientRect(main, &client);
+  std::printf("dpi %d: client area %ld x %ld, window %s\n", TestScreenDpi(), client.right,
+              client.bottom, Describe(Bounds(main)).c_str());
+  EXPECT_GE(client.right, Scaled(385));
+  EXPECT_GE(client.bottom, Scaled(115));
+  int controls = 0;
+  for (HWND c = GetWindow(main, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT), ++controls) {
+    const RECT r = RectInParent(c);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+        << ClassOf(c) << " \"" << TextOf(c) << "\" at " << Describe(r) << " in a client area of "
+        << client.right << " x " << client.bottom;
+  }
+  EXPECT_EQ(controls, 6);
+  const RECT rename = RectInParent(FindChild(main, "Button", "&Rename"));
+  EXPECT_EQ(rename.bottom - rename.top, Scaled(25));
+}
+
+TEST_F(Window, AtTheScreensDpiEveryControlIsWholeAndTheFileHolds96DpiNumbers) {
+  const int screenWidth = Screen96(SM_CXSCREEN);
+  const int screenHeight = Screen96(SM_CYSCREEN);
+  const struct {
+    const char* name;
+    std::string settings;  // empty: a first start, without Settings.ini
+    int left, top;         // where the window opens, in 96-dpi pixels
+    bool savedSize;        // the file's size is kept: 393 x 142 in these rows
+  } rows[] = {
+      {"a first start", "", screenWidth / 2 - 196, screenHeight / 2 - 71, true},
+      {"a file of 96-dpi numbers",
+       "Window left=100\r\nWindow top=60\r\nWindow width=393\r\nWindow height=142\r\n", 100, 60,
+       true},
+      {"a hand-edited small size",
+       "Window left=100\r\nWindow top=60\r\nWindow width=50\r\nWindow height=20\r\n", 100, 60,
+       false},
+      {"a window saved off every screen",
+       "Window left=5000\r\nWindow top=4000\r\nWindow width=393\r\nWindow height=142\r\n",
+       screenWidth / 2 - 196, screenHeight / 2 - 71, true},
+      {"a window partly on the screen",
+       "Window left=" + std::to_string(screenWidth - 124) + "\r\nWindow top=" +
+           std::to_string(screenHeight - 68) + "\r\nWindow width=393\r\nWindow height=142\r\n",
+       screenWidth - 124, screenHeight - 68, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DeleteFileW(Utf8ToUtf16(Folder.Path() + "Settings.ini").c_str());
+    if (!row.settings.empty()) WriteSettings(row.settings);
+    std::unique_ptr<TZorvaneRun> run;
+    const HWND main = StartShown(run);
+    ASSERT_NE(main, nullptr);
+    ExpectEveryControlWhole(main);
+    const RECT shown = Bounds(main);
+    EXPECT_EQ(shown.left, Scaled(row.left));
+    EXPECT_EQ(shown.top, Scaled(row.top));
+    if (row.savedSize) EXPECT_EQ(shown.right - shown.left, Scaled(393));
+    RECT visible;
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(IntersectRect(&visible, &shown, &screen)) << "on the screen";
+    ASSERT_TRUE(run->Close());
+
+    // Settings.ini holds 96-dpi numbers: near 393 x 142 at every dpi, not 590 x 213 at 144.
+    std::map<std::string, std::string> keys = Settings();
+    EXPECT_EQ(keys["Window left"], std::to_string(row.left));
+    EXPECT_EQ(keys["Window top"], std::to_string(row.top));
+    if (row.savedSize) EXPECT_EQ(keys["Window width"], "393");
+    EXPECT_NEAR(std::stoi("0" + keys["Window width"]), 393, 4);
+    EXPECT_NEAR(std::stoi("0" + keys["Window height"]), 142, 8);
+  }
+}
+
+TEST_F(Window, AtTheScreensDpiMaximizeAndRestoreKeepThe96DpiBounds) {
+  WriteSettings("Window left=100\r\nWindow top=60\r\nWindow width=393\r\nWindow height=142\r\n");
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const RECT normal = Bounds(main);
+  const RECT before96 = {100, 60, 100 + 393,
+                         60 + MulDiv(normal.bottom - normal.top, 96, TestScreenDpi())};
+  ASSERT_TRUE(DoubleClickUntil(OnTitleBar(main), main, [&] { return IsZoomed(main) != FALSE; }))
+      << "not maximized";
+  WaitReady(main);
+  ExpectBoundsKeys(Settings(), " before maximize", before96);
+  ASSERT_TRUE(DoubleClickUntil(OnTitleBar(main), main, [&] { return !IsZoomed(main); }))
+      << "not restored";
+  EXPECT_EQ(Describe(Bounds(main)), Describe(normal));
+  ASSERT_TRUE(run->Close());
+  ExpectBoundsKeys(Settings(), "", before96);
+}
+
 TEST(Executable, CarriesItsVersionIconAndManifest) {
   const std::wstring exe = Utf8ToUtf16(BuiltExe());
   DWORD ignored = 0;
@@ -564,10 +693,13 @@ TEST(Executable, CarriesItsVersionIconAndManifest) {
   };
   EXPECT_EQ(value(L"ProductName"), "Zorvane");
   EXPECT_EQ(value(L"ProductVersion"), "1.02");
+  // Task Manager and "Open with" show the description as the program's name.
+  EXPECT_EQ(value(L"FileDescription"), "Zorvane");
 
   const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr);
-  // The icon group MAINICON: 16 x 16 and 32 x 32, 16 colours each.
+  // The icon group MAINICON: every size Windows asks for from 100 % to 200 % and in Explorer,
+  // 32-bit colour; 256 x 256 stored as PNG.
   const HRSRC group = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
   ASSERT_NE(group, nullptr) << "no MAINICON";
   const auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
@@ -575,18 +707,36 @@ TEST(Executable, CarriesItsVersionIconAndManifest) {
   std::vector<std::string> images;
   for (int i = 0; i < count; ++i) {
     const BYTE* entry = dir + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, ...
-    images.push_back(std::to_string(entry[0]) + "x" + std::to_string(entry[1]) + " " +
-                     std::to_string(entry[2]) + " colours");
+    const int size = entry[0] ? entry[0] : 256;
+    const int id = entry[12] | entry[13] << 8;
+    const HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+    ASSERT_NE(image, nullptr);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, image)));
+    const bool png = SizeofResource(module, image) > 8 && bytes[0] == 0x89 && bytes[1] == 'P';
+    images.push_back(std::to_string(size) + " " + std::to_string(entry[6] | entry[7] << 8) +
+                     "-bit" + (png ? " PNG" : ""));
   }
-  EXPECT_EQ(images, (std::vector<std::string>{"32x32 16 colours", "16x16 16 colours"}));
-  // The manifest asks for the common controls of version 6 and declares DPI awareness.
+  EXPECT_EQ(images,
+            (std::vector<std::string>{"256 32-bit PNG", "64 32-bit", "48 32-bit", "40 32-bit",
+                                      "32 32-bit", "24 32-bit", "20 32-bit", "16 32-bit"}));
+  // One manifest, the one the source holds: the linker has added none of its own.
+  int manifests = 0;
+  EnumResourceNamesW(
+      module, MAKEINTRESOURCEW(24),
+      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+        ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&manifests));
+  EXPECT_EQ(manifests, 1);
   const HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   ASSERT_NE(manifest, nullptr) << "no manifest";
   const std::string xml(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                         SizeofResource(module, manifest));
-  EXPECT_NE(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
-            std::string::npos);
-  EXPECT_NE(xml.find("<dpiAware>true</dpiAware>"), std::string::npos);
+  std::ifstream source(FsPath(BuildPath(ZORVANE_MANIFEST)), std::ios::binary);
+  EXPECT_TRUE(xml == std::string((std::istreambuf_iterator<char>(source)),
+                                 std::istreambuf_iterator<char>()))
+      << "the embedded manifest is not " << ZORVANE_MANIFEST;
   FreeLibrary(module);
 }
 

@@ -1,0 +1,40 @@
+#include "app/win32/SettingsPlaces.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/win32/Scoped.h"
+#include "platform/win32/Utf16.h"
+
+std::string TWin32SettingsPlaces::ExecutableFolder() {
+  const std::string exe = ExecutablePath();
+  return exe.substr(0, exe.rfind(PathDelim) + 1);
+}
+
+// The one sure test is to try: a new file, removed again by the system as it is closed. Access
+// rights, a read-only medium and Program Files without a VirtualStore all refuse it alike.
+bool TWin32SettingsPlaces::CanCreateFileIn(const std::string& folder) {
+  const std::wstring probe =
+      Utf8ToUtf16(folder) + L"~Zorvane-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const TScopedFileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                           nullptr));
+  return file.Valid();
+}
+
+std::string TWin32SettingsPlaces::LocalAppDataFolder() {
+  const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (size == 0) return std::string();
+  std::wstring folder(size, L'\0');
+  folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
+  if (folder.empty()) return std::string();
+  if (folder.back() != L'\\') folder += L'\\';
+  return Utf16ToUtf8(folder);
+}
+
+bool TWin32SettingsPlaces::CreateFolder(const std::string& folder) {
+  CreateDirectoryW(Utf8ToUtf16(folder).c_str(), nullptr);
+  return DirectoryExists(folder);
+}
