@@ -213,19 +213,14 @@ bool LoadRenameRecord(const std::string& path, TRenameRecord& record, std::strin
   std::string text;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
-    if (file.Size() > static_cast<int64_t>(MaxRecordSize)) {
+    if (file.HasByteAt(static_cast<int64_t>(MaxRecordSize))) {
       why = "the record is too large";
       return false;
     }
-    text.resize(static_cast<size_t>(file.Size()));
-    size_t got = 0;
-    while (got < text.size()) {
-      const int32_t chunk = static_cast<int32_t>(std::min<size_t>(text.size() - got, 1 << 20));
-      const int32_t n = file.Read(text.data() + got, chunk);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    text.resize(got);
+    const uint8_t* bytes = nullptr;
+    int32_t held = 0;
+    while ((held = file.View(static_cast<int64_t>(text.size()), TFileStream::BlockSize, bytes)) > 0)
+      text.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(held));
   } catch (const Exception& e) {
     why = e.Message();
     return false;

@@ -1,7 +1,6 @@
 #include "app/cli/CliOutput.h"
 
 #include "app/Version.h"
-
 #include "platform/Console.h"
 #include "platform/StringList.h"
 

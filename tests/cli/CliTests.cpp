@@ -53,8 +53,8 @@ TSplitResult RunCliSplit(const std::string& arguments, const std::string& input 
 TBytes MarkedPhoto(const std::string& dateTime, const std::string& mark) {
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x010F, tASCII, static_cast<uint32_t>(mark.size() + 1), b.Ascii(mark));
-  b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii(dateTime));
+  b.AddEntry(ifd0, 0x010F, ttAscii, static_cast<uint32_t>(mark.size() + 1), b.Ascii(mark));
+  b.AddEntry(ifd0, 0x0132, ttAscii, 20, b.Ascii(dateTime));
   return b.Jpeg();
 }
 

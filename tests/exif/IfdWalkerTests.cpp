@@ -361,33 +361,33 @@ TEST(IfdWalker, DateSinkAgreesWithTheFullTagList) {
     uint32_t Count;
     int64_t Field;  // counted back from the end of the file when negative
     uint32_t Data;  // bytes of data after the directories
-  } declined[] = {{tBYTE, 50, -50, 60000},
-                  {tBYTE, 51, -50, 60000},
-                  {tUNDEFINED, 5000, -4999, 60000},
-                  {tSHORT, 25, -50, 60000},
-                  {tSHORT, 26, -50, 60000},
-                  {tLONG, 2, -8, 60000},
-                  {tLONG, 3, -8, 60000},
-                  {tRATIONAL, 1, -8, 60000},
-                  {tSRATIONAL, 1, -7, 60000},
-                  {tBYTE, 100, 0xFFFF, 70000},
-                  {tBYTE, 100, 0x10000, 70000},
-                  {tBYTE, 0x7FFFFFFF, 8, 60000},
-                  {tSHORT, 0x80000000u, 8, 60000},
-                  {tRATIONAL, 1, 0xFFFFFFF0, 60000},
-                  {tRATIONAL, 1, 0x80000000, 60000},
-                  {tLONG, 2, 0x90000000, 60000},
-                  {tUNDEFINED, 0x200001, 8, 60000},
-                  {tUNDEFINED, 0x1FFF00, 8, 60000}};
+  } declined[] = {{ttByte, 50, -50, 60000},
+                  {ttByte, 51, -50, 60000},
+                  {ttUndefined, 5000, -4999, 60000},
+                  {ttShort, 25, -50, 60000},
+                  {ttShort, 26, -50, 60000},
+                  {ttLong, 2, -8, 60000},
+                  {ttLong, 3, -8, 60000},
+                  {ttRational, 1, -8, 60000},
+                  {ttSRational, 1, -7, 60000},
+                  {ttByte, 100, 0xFFFF, 70000},
+                  {ttByte, 100, 0x10000, 70000},
+                  {ttByte, 0x7FFFFFFF, 8, 60000},
+                  {ttShort, 0x80000000u, 8, 60000},
+                  {ttRational, 1, 0xFFFFFFF0, 60000},
+                  {ttRational, 1, 0x80000000, 60000},
+                  {ttLong, 2, 0x90000000, 60000},
+                  {ttUndefined, 0x200001, 8, 60000},
+                  {ttUndefined, 0x1FFF00, 8, 60000}};
   for (const auto& value : declined) {
     for (const bool inExif : {false, true}) {
       const auto tiff = [&](uint32_t field) {
         TExifBuilder b;
         const int ifd0 = b.AddDirectory();
         const int exif = b.AddDirectory();
-        b.AddEntry(ifd0, 0x0132, tASCII, 20, b.Ascii("2005:06:12 14:33:01"));
+        b.AddEntry(ifd0, 0x0132, ttAscii, 20, b.Ascii("2005:06:12 14:33:01"));
         b.AddPointer(ifd0, 0x8769, exif);
-        b.AddEntry(exif, 0x9003, tASCII, 20, b.Ascii("2004:01:01 00:00:00"));
+        b.AddEntry(exif, 0x9003, ttAscii, 20, b.Ascii("2004:01:01 00:00:00"));
         b.AddRawEntry(inExif ? exif : ifd0, 0x927C, value.Type, value.Count, field);
         b.AddData(TBytes(value.Data, 0xA5));
         return b.Tiff();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/FaultyFileServices.h"
 #include "tests/planned/PlannedFolder.h"
+#include "tests/support/FaultyFileServices.h"
 #include "tests/support/TempDir.h"
 
 namespace {
