@@ -54,10 +54,10 @@ else()
   set(CPACK_PACKAGE_FILE_NAME zorvane-cli-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rename JPEG photos after the date in their EXIF data")
   string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "zorvane-cli renames the JPEG photos of a folder after the moment each was taken,"
-    "as recorded in its EXIF data: YYYY-MM-DD HH-MM-SS[ text].jpg. It reads the EXIF"
-    "data itself and only reads the photos; a rename never replaces a file and never"
-    "moves a photo out of its folder."
+    "zorvane-cli renames the JPEG photos of a folder after the moment each was"
+    "taken, as recorded in its EXIF data: YYYY-MM-DD HH-MM-SS[ text].jpg. It reads"
+    "the EXIF data itself and only reads the photos; a rename never replaces a file"
+    "and never moves a photo out of its folder."
     ""
     "It can name photos by the date taken, modified or digitized, number the photos"
     "of a burst, go on past a bad photo or rename nothing unless all can be renamed,"
