@@ -651,9 +651,14 @@ TEST_F(Window, AtTheScreensDpiEveryControlIsWholeAndTheFileHolds96DpiNumbers) {
     std::map<std::string, std::string> keys = Settings();
     EXPECT_EQ(keys["Window left"], std::to_string(row.left));
     EXPECT_EQ(keys["Window top"], std::to_string(row.top));
-    if (row.savedSize) EXPECT_EQ(keys["Window width"], "393");
-    EXPECT_NEAR(std::stoi("0" + keys["Window width"]), 393, 4);
-    EXPECT_NEAR(std::stoi("0" + keys["Window height"]), 142, 8);
+    EXPECT_EQ(keys["Window width"],
+              std::to_string(MulDiv(shown.right - shown.left, 96, TestScreenDpi())));
+    EXPECT_EQ(keys["Window height"],
+              std::to_string(MulDiv(shown.bottom - shown.top, 96, TestScreenDpi())));
+    if (row.savedSize) {
+      EXPECT_EQ(keys["Window width"], "393");
+      EXPECT_NEAR(std::stoi("0" + keys["Window height"]), 142, 8);
+    }
   }
 }
 
