@@ -572,6 +572,22 @@ TEST_F(Window, EndingTheSessionSavesTheSettingsAsACloseDoes) {
   EXPECT_EQ(Settings()["Window state"], "0");
 }
 
+TEST_F(Window, RestoredFromTheTaskbarTheFocusReturnsToTheLastFocusedControl) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const HWND edit2 = Edits(main).at(1);
+  ASSERT_TRUE(Focus(edit2));
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }, 5000));
+  // What a click on the taskbar button does.
+  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsIconic(main); }, 5000));
+  BringToFront(main);
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(main) == edit2; }, 5000))
+      << "the focus is on " << ClassOf(FocusOf(main)) << " \"" << TextOf(FocusOf(main)) << "\"";
+}
+
 // The screen's resolution, which the ctest run sets per prefix: 96, 120, 144 or 192.
 int TestScreenDpi() {
   const HDC screen = GetDC(nullptr);
