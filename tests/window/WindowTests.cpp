@@ -697,6 +697,11 @@ TEST_F(Window, AtTheScreensDpiMaximizeAndRestoreKeepThe96DpiBounds) {
   ExpectBoundsKeys(Settings(), "", before96);
 }
 
+BOOL CALLBACK CountResource(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 TEST(Executable, CarriesItsVersionIconAndManifest) {
   const std::wstring exe = Utf8ToUtf16(BuiltExe());
   DWORD ignored = 0;
@@ -742,13 +747,8 @@ TEST(Executable, CarriesItsVersionIconAndManifest) {
                                       "32 32-bit", "24 32-bit", "20 32-bit", "16 32-bit"}));
   // One manifest, the one the source holds: the linker has added none of its own.
   int manifests = 0;
-  EnumResourceNamesW(
-      module, MAKEINTRESOURCEW(24),
-      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
-        ++*reinterpret_cast<int*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LONG_PTR>(&manifests));
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(24), CountResource,
+                     reinterpret_cast<LONG_PTR>(&manifests));
   EXPECT_EQ(manifests, 1);
   const HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   ASSERT_NE(manifest, nullptr) << "no manifest";
