@@ -173,10 +173,7 @@ void TAppWindow::CreateControls() {
 
 LRESULT TAppWindow::OnActivate(WPARAM wParam, LPARAM lParam) {
   // A plain window forgets its focused control when it loses the activation; a dialog does not.
-  if (LOWORD(wParam) == WA_INACTIVE) {
-    const HWND focus = GetFocus();
-    if (focus && IsChild(Handle(), focus)) FFocus = focus;
-  } else if (!HIWORD(wParam) && FFocus) {
+  if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && FFocus) {
     SetFocus(FFocus);
     return 0;
   }
@@ -202,13 +199,19 @@ void TAppWindow::SetDefaultButton(int id) {
 LRESULT TAppWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
-  if (lParam == 0 || !IsPushButton(id)) return 0;
+  if (lParam == 0) return 0;
+  // The control that takes the focus is the one to give it back to later: minimizing may take
+  // the focus away before the window hears of its deactivation.
+  if ((id == IdEdit1 || id == IdEdit2) && code == EN_SETFOCUS)
+    FFocus = reinterpret_cast<HWND>(lParam);
+  if (!IsPushButton(id)) return 0;
   switch (code) {
     case BN_CLICKED:
       if (id == IdButton1) FForm.Button1Click();
       if (id == IdButton2) FForm.Button2Click();
       break;
     case BN_SETFOCUS:
+      FFocus = reinterpret_cast<HWND>(lParam);
       SetDefaultButton(id);
       break;
     case BN_KILLFOCUS:

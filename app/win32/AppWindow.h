@@ -41,7 +41,7 @@ class TAppWindow final : public TWin32Window {
   TApp FForm;
   int FDpi = 96;
   HFONT FFont = nullptr;
-  HWND FFocus = nullptr;  // the control that had the focus when the window was last deactivated
+  HWND FFocus = nullptr;  // the control that had the focus last
   int FDefaultButton = 0;
   std::unique_ptr<TWin32FormPeer> FFormPeer;
   std::unique_ptr<TWin32EditPeer> FEdit1Peer;

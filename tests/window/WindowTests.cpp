@@ -572,6 +572,22 @@ TEST_F(Window, EndingTheSessionSavesTheSettingsAsACloseDoes) {
   EXPECT_EQ(Settings()["Window state"], "0");
 }
 
+TEST_F(Window, RestoredFromTheTaskbarTheFocusReturnsToTheLastFocusedControl) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const HWND edit2 = Edits(main).at(1);
+  ASSERT_TRUE(Focus(edit2));
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }, 5000));
+  // What a click on the taskbar button does.
+  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsIconic(main); }, 5000));
+  BringToFront(main);
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(main) == edit2; }, 5000))
+      << "the focus is on " << ClassOf(FocusOf(main)) << " \"" << TextOf(FocusOf(main)) << "\"";
+}
+
 // The screen's resolution, which the ctest run sets per prefix: 96, 120, 144 or 192.
 int TestScreenDpi() {
   const HDC screen = GetDC(nullptr);
@@ -651,9 +667,14 @@ TEST_F(Window, AtTheScreensDpiEveryControlIsWholeAndTheFileHolds96DpiNumbers) {
     std::map<std::string, std::string> keys = Settings();
     EXPECT_EQ(keys["Window left"], std::to_string(row.left));
     EXPECT_EQ(keys["Window top"], std::to_string(row.top));
-    if (row.savedSize) EXPECT_EQ(keys["Window width"], "393");
-    EXPECT_NEAR(std::stoi("0" + keys["Window width"]), 393, 4);
-    EXPECT_NEAR(std::stoi("0" + keys["Window height"]), 142, 8);
+    EXPECT_EQ(keys["Window width"],
+              std::to_string(MulDiv(shown.right - shown.left, 96, TestScreenDpi())));
+    EXPECT_EQ(keys["Window height"],
+              std::to_string(MulDiv(shown.bottom - shown.top, 96, TestScreenDpi())));
+    if (row.savedSize) {
+      EXPECT_EQ(keys["Window width"], "393");
+      EXPECT_NEAR(std::stoi("0" + keys["Window height"]), 142, 8);
+    }
   }
 }
 
@@ -674,6 +695,11 @@ TEST_F(Window, AtTheScreensDpiMaximizeAndRestoreKeepThe96DpiBounds) {
   EXPECT_EQ(Describe(Bounds(main)), Describe(normal));
   ASSERT_TRUE(run->Close());
   ExpectBoundsKeys(Settings(), "", before96);
+}
+
+BOOL CALLBACK CountResource(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
 }
 
 TEST(Executable, CarriesItsVersionIconAndManifest) {
@@ -721,13 +747,8 @@ TEST(Executable, CarriesItsVersionIconAndManifest) {
                                       "32 32-bit", "24 32-bit", "20 32-bit", "16 32-bit"}));
   // One manifest, the one the source holds: the linker has added none of its own.
   int manifests = 0;
-  EnumResourceNamesW(
-      module, MAKEINTRESOURCEW(24),
-      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
-        ++*reinterpret_cast<int*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LONG_PTR>(&manifests));
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(24), CountResource,
+                     reinterpret_cast<LONG_PTR>(&manifests));
   EXPECT_EQ(manifests, 1);
   const HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   ASSERT_NE(manifest, nullptr) << "no manifest";
