@@ -2,7 +2,9 @@
 // does, the full tag list (the console tool's "tags") and the date lookup of the rename run.
 // It reports the outcome, the time and the peak heap memory of every kind of input, and fails
 // when an input crashes the reader, lets out an error that is not the reader's own, breaks the
-// form of the tag list, makes the two readers disagree, or takes over 100 ms or 64 MiB.
+// form of the tag list, makes the two readers disagree, takes over 64 MiB, or runs so long
+// (2 s) that it would pass for a hang. Times are reported, not held to a speed target: that is
+// the benchmark's job, and a loaded machine must not fail the suite.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,11 +26,12 @@
 
 namespace {
 
-constexpr double TimeLimitMs = 100.0;
+// Far above the worst real time (about 20 ms): only a reader that loops would reach it.
+constexpr double HangLimitMs = 2000.0;
 constexpr std::size_t MemoryLimit = std::size_t{64} << 20;
 
 // Times say something about the program only when it is built as it ships: optimized and
-// without sanitizers. Other builds report them but are not held to the limit.
+// without sanitizers. Other builds report them but are not held to the hang limit.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
 #define ZORVANE_SANITIZED 1
 #elif defined(__has_feature)
@@ -129,7 +132,7 @@ class TRow {
     for (const TReading* r : {&tags, &date}) {
       const char* reader = r == &tags ? "tag list" : "date lookup";
       if (!r->Problem.empty()) Fail(where, std::string(reader) + ": " + r->Problem);
-      if (TimeLimitApplies && r->Ms > TimeLimitMs)
+      if (TimeLimitApplies && r->Ms > HangLimitMs)
         Fail(where, std::string(reader) + ": took " + std::to_string(r->Ms) + " ms");
       if (r->PeakBytes > MemoryLimit)
         Fail(where, std::string(reader) + ": used " + std::to_string(r->PeakBytes >> 10) + " KiB");
