@@ -620,12 +620,12 @@ int main() {
   std::printf("peak resident size of the whole program: %ld KiB\n", usage.ru_maxrss);
 #endif
   if (TimeLimitApplies)
-    std::printf("limits per reading: %.0f ms and %zu MiB\n", TimeLimitMs, MemoryLimit >> 20);
+    std::printf("limits per reading: %.0f ms and %zu MiB\n", HangLimitMs, MemoryLimit >> 20);
   else
     std::printf(
         "limit per reading: %zu MiB (the %.0f ms limit applies to optimized builds "
         "without sanitizers)\n",
-        MemoryLimit >> 20, TimeLimitMs);
+        MemoryLimit >> 20, HangLimitMs);
   std::printf("%s: %d failure(s)\n", Failures == 0 ? "PASSED" : "FAILED", Failures);
   return Failures == 0 ? 0 : 1;
 }
