@@ -1,5 +1,6 @@
-// make_seeds FOLDER: writes the fuzz targets' seed inputs into FOLDER/exif, FOLDER/ini and
-// FOLDER/datename, made with the project's fixture builders and the INI writer itself.
+// make_seeds FOLDER: writes the fuzz targets' seed inputs into FOLDER/exif, FOLDER/ini,
+// FOLDER/datename and FOLDER/record, made with the project's fixture builders and the INI writer
+// itself.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,21 @@ void DateNameSeeds(const fs::path& folder) {
   for (const auto& [name, bytes] : seeds) Save(folder, name, bytes);
 }
 
+void RecordSeeds(const fs::path& folder) {
+  const std::string head = "zorvane-cli rename record 1\nfolder /tmp/photos/\nrecursive ";
+  Save(folder, "plain",
+       head +
+           "no\nIMG_0001.jpg -> 2005-06-12 14-33-01.jpg\nIMG_0002.JPG -> 2005-06-12 14-33-01 "
+           "(2).jpg\nend completed, 2 renamed, 0 unchanged, 0 left\n");
+  Save(folder, "recursive",
+       head +
+           "yes\n2019/trip/a.jpg -> 2019/trip/2005-06-12 14-33-01 Trip.jpg\nb.jpg -> "
+           "2008-05-30 15-56-01.jpg\n");
+  Save(folder, "cut-short", head + "no\na.jpg -> 2005-06-12 14-33-01.jpg\nen");
+  Save(folder, "accents",
+       head + "no\n\xC3\xA9t\xC3\xA9.jpg -> 2005-06-12 14-33-01 caf\xC3\xA9.jpg\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,5 +148,6 @@ int main(int argc, char** argv) {
   ExifSeeds(folder / "exif");
   IniSeeds(folder / "ini");
   DateNameSeeds(folder / "datename");
+  RecordSeeds(folder / "record");
   return 0;
 }

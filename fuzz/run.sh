@@ -22,7 +22,8 @@ rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds" || { echo "fuzz targets: make_seeds failed"; exit 1; }
 
 # target, longest input, dictionary
-targets=("exif 70000 exif.dict" "ini 4096 ini.dict" "datename 256 datename.dict")
+targets=("exif 70000 exif.dict" "ini 4096 ini.dict" "datename 256 datename.dict"
+  "record 16384 record.dict")
 status=0
 for row in "${targets[@]}"; do
   read -r target maxLen dict <<<"$row"

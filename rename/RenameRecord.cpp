@@ -62,10 +62,11 @@ bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices on Windows, whatever follows the dot.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 name devices on Windows, whatever follows
+// the dot.
 bool IsDeviceName(std::string_view name) {
   const std::string_view stem = name.substr(0, name.find('.'));
-  for (const std::string_view device : {"con", "prn", "aux", "nul"})
+  for (const std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
     if (SameAsciiIgnoringCase(stem, device)) return true;
   if (stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9')
     return SameAsciiIgnoringCase(stem.substr(0, 3), "com") ||
@@ -124,7 +125,8 @@ bool IsRecordableName(std::string_view name) {
 }
 
 bool IsRecordablePath(std::string_view path, bool recursive) {
-  if (path.size() > MaxRecordLine) return false;
+  // Two paths and the arrow between them must fit in one line of the record.
+  if (path.size() > MaxRecordLine / 2 - 2) return false;
   for (;;) {
     const size_t slash = path.find('/');
     if (slash == std::string_view::npos) return IsRecordableName(path);

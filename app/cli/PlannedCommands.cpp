@@ -308,6 +308,8 @@ int Undo(const std::vector<std::string>& args) {
     Err(path + ": refused: " + why + "; nothing renamed\n");
     return ExitFailed;
   }
+  Out(record.Closed ? "The run ended: " + record.Closing + '\n'
+                    : std::string("The run was broken off before its end.\n"));
   if (!dryRun) {
     if (record.Lines.empty()) {
       Out("0 taken back, 0 not done, 0 conflicts\n");

@@ -182,6 +182,11 @@ int main() {
     Out(VersionText() + '\n');
     return ExitOk;
   }
+  // "COMMAND --help" shows that command's usage, as "help COMMAND" does.
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help") return Help({verb});
+  }
   if (verb == "tags") return Tags(args);
   if (verb == "rename") return Rename(args);
   if (verb == "undo") return Undo(args);
