@@ -1,6 +1,7 @@
 #include "rename/RenameRun.h"
 
 #include "exif/kxExifStream.h"
+#include "platform/FileNames.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ std::string GetDateName(const std::string& path, TDialogs& dialogs) {
   TDateTimeSink dateTime;
   std::string value;
   if (ReadExifData(path, dateTime)) {
-    value = dateTime.DateTime();
+    // Spelled once as the file name it becomes, so the name printed, recorded and compared is
+    // the name on the disk.
+    value = FileNameFromText(dateTime.DateTime());
     for (char& c : value) {
       if (c == ':') c = '-';
     }
@@ -93,7 +96,8 @@ TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string&
     }
     const std::string newName = dateName + suffix + ".jpg";
     // A file that already carries its new name (a second run) is left as it is.
-    if (newName != name && !files.RenameFile(selectedFolder + name, selectedFolder + newName, nullptr)) {
+    if (newName != name &&
+        !files.RenameFile(selectedFolder + name, selectedFolder + newName, nullptr)) {
       dialogs.ShowMessage("Error. Rename failed.");
       outcome = TRenameOutcome::Stopped;
       break;
