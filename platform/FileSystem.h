@@ -23,8 +23,11 @@ constexpr char PathDelim = '/';
 #endif
 
 struct TSearchRec {
-  std::string Name;  // the entry's long name, without folder
-  uint32_t Attr;     // the whole attribute word
+  // The entry's long name, without folder. A Windows name that is not valid UTF-16 (an unpaired
+  // surrogate) arrives in a form that is not valid UTF-8, which every service refuses: a name
+  // that cannot be spelled exactly is never opened or renamed as another.
+  std::string Name;
+  uint32_t Attr;  // the whole attribute word
 };
 
 // What the rename run does to a folder. The system's services implement it; tests hand the run
@@ -40,8 +43,10 @@ class TFileServices {
   virtual void FindFiles(const std::string& pattern, uint32_t attr,
                          const std::function<void(const TSearchRec&)>& onEntry) = 0;
 
-  // Renames oldPath to newPath; fails, and replaces nothing, when newPath exists. On a failure
-  // the system's reason (e.g. "File exists") is stored in *why, when why is not null.
+  // Renames oldPath to newPath; fails, and replaces nothing, when newPath exists, and fails for
+  // a path that is not valid UTF-8 on Windows. On a failure the system's reason (e.g. "File
+  // exists") is stored in *why, when why is not null. On Windows a file that another program
+  // holds for a moment is waited for, about half a second.
   virtual bool RenameFile(const std::string& oldPath, const std::string& newPath,
                           std::string* why) = 0;
 

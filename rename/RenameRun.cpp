@@ -1,6 +1,7 @@
 #include "rename/RenameRun.h"
 
 #include "exif/kxExifStream.h"
+#include "platform/FileNames.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ std::string GetDateName(const std::string& path, TDialogs& dialogs) {
   TDateTimeSink dateTime;
   std::string value;
   if (ReadExifData(path, dateTime)) {
-    value = dateTime.DateTime();
+    // Spelled once as the file name it becomes, so the name printed, recorded and compared is
+    // the name on the disk.
+    value = FileNameFromText(dateTime.DateTime());
     for (char& c : value) {
       if (c == ':') c = '-';
     }

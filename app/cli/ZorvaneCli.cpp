@@ -11,6 +11,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "rename/RenameRun.h"
 
@@ -70,32 +71,25 @@ class TDryRunFileServices final : public TFileServicesWrapper {
   using TFileServicesWrapper::TFileServicesWrapper;
   bool RenameFile(const std::string& oldPath, const std::string& newPath,
                   std::string* why) override {
-    const std::string to = Key(newPath);
-    if (FTaken.count(to) || (!FVacated.count(to) && Target().EntryExists(newPath))) {
+    // A case-only rename (x.JPG to x.jpg) finds its own file under the new name on Windows,
+    // and the real rename performs it.
+    const bool sameEntry = SameFileName(oldPath, newPath);
+    if (FTaken.count(newPath) ||
+        (!sameEntry && !FVacated.count(newPath) && Target().EntryExists(newPath))) {
       if (why != nullptr) *why = "a file of the new name exists";
       return false;
     }
-    const std::string from = Key(oldPath);
-    FTaken.erase(from);
-    FVacated.insert(from);
-    FVacated.erase(to);
-    FTaken.insert(to);
+    FTaken.erase(oldPath);
+    FVacated.insert(oldPath);
+    FVacated.erase(newPath);
+    FTaken.insert(newPath);
     return true;
   }
 
  private:
-  // Windows compares names without regard to letter case.
-  static std::string Key(std::string path) {
-#ifdef _WIN32
-    for (char& c : path) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-#endif
-    return path;
-  }
-
-  std::set<std::string> FTaken;
-  std::set<std::string> FVacated;
+  // Names as the file system compares them: on Windows, letter case ignored.
+  std::set<std::string, TFileNameLess> FTaken;
+  std::set<std::string, TFileNameLess> FVacated;
 };
 
 int Tags(const std::vector<std::string>& files) {
@@ -187,7 +181,7 @@ int main() {
     if (arg == "--") break;
     if (arg == "--help") return Help({verb});
   }
-  if (verb == "tags") return Tags(args);
+  if (verb == "tags") return Tags(ExpandWildcards(args));
   if (verb == "rename") return Rename(args);
   if (verb == "undo") return Undo(args);
   Err("zorvane-cli: unknown command " + verb + '\n' + Usage);

@@ -18,3 +18,7 @@ std::vector<std::string> CommandLineArguments() {
   if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments) {
+  return arguments;  // the shell has expanded them
+}

@@ -1,17 +1,50 @@
 #include "platform/CommandLine.h"
 
 #include <windows.h>
-// after windows.h, which it builds on
-#include <shellapi.h>
 
+#include <algorithm>
+
+#include "platform/FileNames.h"
+#include "platform/FileSystem.h"
 #include "platform/win32/Utf16.h"
 
+namespace {
+
+// The files matching a mask in the last path component, in name order; none when the argument
+// holds no mask or nothing matches.
+std::vector<std::string> Matches(const std::string& argument) {
+  const size_t split = argument.find_last_of("\\/:");
+  const size_t maskStart = split == std::string::npos ? 0 : split + 1;
+  std::vector<std::string> found;
+  if (argument.find_first_of("*?", maskStart) == std::string::npos) return found;
+  const std::string folder = argument.substr(0, maskStart);
+  // Every kind of file, folders left out.
+  SystemFileServices().FindFiles(argument, faReadOnly | faHidden | faSysFile | faArchive,
+                                 [&](const TSearchRec& entry) { found.push_back(entry.Name); });
+  std::sort(found.begin(), found.end(), TFileNameLess());
+  for (std::string& name : found) name = folder + name;
+  return found;
+}
+
+}  // namespace
+
 std::vector<std::string> CommandLineArguments() {
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  if (!argv) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Utf16ToUtf8(argv[i]));
-  LocalFree(argv);
+  // Split here, not by CommandLineToArgvW, which makes the quote of "D:\My Photos\" part of
+  // the path.
+  std::vector<std::string> arguments = SplitCommandLine(SystemNameToUtf8(GetCommandLineW()));
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
+}
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments) {
+  std::vector<std::string> expanded;
+  for (const std::string& argument : arguments) {
+    std::vector<std::string> found = Matches(argument);
+    if (found.empty()) {
+      expanded.push_back(argument);  // as typed, so the user sees what matched nothing
+    } else {
+      expanded.insert(expanded.end(), found.begin(), found.end());
+    }
+  }
+  return expanded;
 }

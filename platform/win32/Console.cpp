@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/ConsoleSystem.h"
 #include "platform/win32/Utf16.h"
 
@@ -19,11 +21,22 @@ bool IsTerminal(TConsoleStream stream) {
 }
 
 void WriteTerminal(TConsoleStream stream, std::string_view text) {
-  // UTF-16 to the console itself, so every name shows right whatever its code page.
+  // UTF-16 to the console itself, so every name shows right whatever its code page; the code
+  // page is never changed. The console may take a long text in parts, and a large one not at
+  // all (ERROR_NOT_ENOUGH_MEMORY), so it goes in pieces that end on whole characters.
+  constexpr size_t PieceLimit = 8 * 1024;
   const std::wstring wide = Utf8ToUtf16(std::string(text));
-  DWORD written = 0;
-  WriteConsoleW(StreamHandle(stream), wide.data(), static_cast<DWORD>(wide.size()), &written,
-                nullptr);
+  const HANDLE handle = StreamHandle(stream);
+  size_t at = 0;
+  while (at < wide.size()) {
+    size_t piece = std::min(PieceLimit, wide.size() - at);
+    if (at + piece < wide.size() && IS_HIGH_SURROGATE(wide[at + piece - 1])) --piece;
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(piece), &written, nullptr) ||
+        written == 0)
+      return;
+    at += written;
+  }
 }
 
 void WriteBytes(TConsoleStream stream, std::string_view bytes) {

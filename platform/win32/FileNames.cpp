@@ -2,18 +2,25 @@
 
 #include <windows.h>
 
-#include <string>
-
+#include "platform/TextConversion.h"
 #include "platform/win32/Utf16.h"
 
-// NTFS and FAT compare names ordinally with upper-casing, which is what CompareStringOrdinal
-// with bIgnoreCase does.
 int CompareFileNames(std::string_view a, std::string_view b) {
-  const std::wstring wa = Utf8ToUtf16(std::string(a));
-  const std::wstring wb = Utf8ToUtf16(std::string(b));
-  const int result = CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
-                                          static_cast<int>(wb.size()), TRUE);
-  if (result == CSTR_LESS_THAN) return -1;
-  if (result == CSTR_GREATER_THAN) return 1;
-  return 0;
+  std::wstring wideA, wideB;
+  const bool validA = Utf8ToUtf16Exact(std::string(a), wideA);
+  const bool validB = Utf8ToUtf16Exact(std::string(b), wideB);
+  if (!validA || !validB) {
+    if (validA != validB) return validA ? -1 : 1;
+    return a.compare(b);
+  }
+  // The file system's own comparison: each UTF-16 unit upper-cased by the system's table.
+  const int order = CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                         static_cast<int>(wideB.size()), TRUE);
+  return order - CSTR_EQUAL;
+}
+
+std::string FileNameFromText(const std::string& text) {
+  std::wstring ignored;
+  if (Utf8ToUtf16Exact(text, ignored)) return text;
+  return LegacyTextToUtf8(text);
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/Exception.h"
-#include "platform/win32/Utf16.h"
+#include "platform/win32/SystemPath.h"
 
 namespace {
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
@@ -13,7 +13,10 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   // Deny-write sharing lets others read the file but refuses the open while a writer has it.
   const DWORD share =
       (mode & fmShareDenyWrite) ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE h = CreateFileW(Utf8ToUtf16(fileName).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+  // A name that is not valid UTF-8 is never opened in the shape of another name.
+  std::wstring path;
+  if (!ToSystemPath(fileName, path)) throw EFOpenError(fileName);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
   FHandle = reinterpret_cast<intptr_t>(h);

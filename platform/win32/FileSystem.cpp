@@ -5,33 +5,67 @@
 #include "platform/Wildcard.h"
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Scoped.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
+
+// A virus scanner, the Explorer preview pane or a photo viewer opens a photo for a moment
+// without FILE_SHARE_DELETE; a rename meanwhile fails with a sharing or lock violation. Such a
+// rename is tried again, 10 times in all over about half a second. Every other failure, a name
+// that exists above all, is final at once. (A delete-pending new name, answered with
+// ERROR_ACCESS_DENIED, is not retried: that code is also the final answer of a folder that may
+// not be written, and Windows 10 frees a deleted name at once.)
+constexpr int RenameAttempts = 10;
+constexpr DWORD RenameRetryPauseMs = 50;
+
+bool IsHeldForAMoment(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
 
 class Win32FileServices final : public TFileServices {
  public:
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
+    std::wstring systemPattern;
+    if (!ToSystemPath(pattern, systemPattern)) return;
     WIN32_FIND_DATAW data;
-    const TScopedFindHandle search(FindFirstFileW(Utf8ToUtf16(pattern).c_str(), &data));
+    // The basic level leaves out the short names; large fetches cut the round trips of big
+    // folders and network shares.
+    TScopedFindHandle search(FindFirstFileExW(systemPattern.c_str(), FindExInfoBasic, &data,
+                                              FindExSearchNameMatch, nullptr,
+                                              FIND_FIRST_EX_LARGE_FETCH));
     if (!search.Valid()) return;
     do {
-      const TSearchRec rec{Utf16ToUtf8(data.cFileName), data.dwFileAttributes};
+      const TSearchRec rec{SystemNameToUtf8(data.cFileName), data.dwFileAttributes};
       if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
     } while (FindNextFileW(search.Get(), &data));
   }
 
   bool RenameFile(const std::string& oldPath, const std::string& newPath,
                   std::string* why) override {
-    // Without MOVEFILE_REPLACE_EXISTING, MoveFileW refuses a new name that exists.
-    if (MoveFileW(Utf8ToUtf16(oldPath).c_str(), Utf8ToUtf16(newPath).c_str()) != 0) return true;
-    if (why != nullptr) *why = ErrorText(GetLastError());
-    return false;
+    std::wstring from, to;
+    if (!ToSystemPath(oldPath, from, why) || !ToSystemPath(newPath, to, why)) return false;
+    for (int attempt = 1;; ++attempt) {
+      // Without MOVEFILE_REPLACE_EXISTING, MoveFileW refuses a new name that exists.
+      if (MoveFileW(from.c_str(), to.c_str()) != 0) return true;
+      const DWORD error = GetLastError();
+      if (!IsHeldForAMoment(error) || attempt == RenameAttempts) {
+        if (why != nullptr) *why = ErrorText(error);
+        return false;
+      }
+      Sleep(RenameRetryPauseMs);
+    }
   }
 
   bool EntryExists(const std::string& path) override { return ::EntryExists(path); }
 };
+
+DWORD AttributesOf(const std::string& path) {
+  std::wstring systemPath;
+  if (!ToSystemPath(path, systemPath)) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(systemPath.c_str());
+}
 
 }  // namespace
 
@@ -47,18 +81,15 @@ std::string ExecutablePath() {
     if (length == 0) return std::string();
     if (length < path.size()) {
       path.resize(length);
-      return Utf16ToUtf8(path);
+      return SystemNameToUtf8(path);
     }
     path.resize(path.size() * 2);
   }
 }
 
 bool DirectoryExists(const std::string& path) {
-  if (path.empty()) return false;
-  const DWORD attr = GetFileAttributesW(Utf8ToUtf16(path).c_str());
+  const DWORD attr = AttributesOf(path);
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool EntryExists(const std::string& path) {
-  return !path.empty() && GetFileAttributesW(Utf8ToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool EntryExists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }

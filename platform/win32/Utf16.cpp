@@ -2,22 +2,75 @@
 
 #include <windows.h>
 
-std::wstring Utf8ToUtf16(const std::string& text) {
+#include <cstdint>
+
+namespace {
+
+std::wstring ToUtf16(const std::string& text, DWORD flags) {
   if (text.empty()) return std::wstring();
   const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+      MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
   std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+  MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), result.data(),
                       length);
   return result;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::wstring Utf8ToUtf16(const std::string& text) { return ToUtf16(text, 0); }
+
+bool Utf8ToUtf16Exact(const std::string& text, std::wstring& wide) {
+  wide = ToUtf16(text, MB_ERR_INVALID_CHARS);
+  return wide.empty() == text.empty();
 }
 
 std::string Utf16ToUtf8(const std::wstring& text) {
   if (text.empty()) return std::string();
   const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
   std::string result(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length,
                       nullptr, nullptr);
   return result;
+}
+
+std::string SystemNameToUtf8(const std::wstring& name) {
+  // Written out rather than through WideCharToMultiByte, which can only refuse or substitute.
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const wchar_t c = name[i];
+    if (IsHighSurrogate(c) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) +
+                          (static_cast<uint32_t>(name[i + 1]) - 0xDC00));
+      ++i;
+    } else {
+      AppendUtf8(out, static_cast<uint32_t>(c));
+    }
+  }
+  return out;
 }
