@@ -276,13 +276,14 @@ TEST(Cli, UsageErrorsNameTheOption) {
     EXPECT_NE(r.Output.find(row.Named), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("usage: zorvane-cli"), std::string::npos);
   }
+}
 
 TEST(Cli, ADateNotInUtf8KeepsItsBytesInTheNameAndTheRecord) {
   TTempDir dir;
   const std::string dateTime = "2005:06:12 14:33:01 \xE9t\xE9";  // not UTF-8
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x0132, tASCII, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
+  b.AddEntry(ifd0, 0x0132, ttAscii, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
   dir.Write("a.jpg", b.Jpeg());
   const TResult r = RunCli("rename --yes " + Quote(dir.Path()));
   const std::string renamed = "2005-06-12 14-33-01 \xE9t\xE9.jpg";

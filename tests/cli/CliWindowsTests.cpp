@@ -165,7 +165,7 @@ TEST(CliOnWindows, ADateNotInUtf8IsPrintedAsTheNameOnTheDisk) {
   const std::string dateTime = "2005:06:12 14:33:01 \xE9t\xE9";  // "été" in Windows-1252
   TExifBuilder b;
   const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x0132, tASCII, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
+  b.AddEntry(ifd0, 0x0132, ttAscii, static_cast<uint32_t>(dateTime.size() + 1), b.Ascii(dateTime));
   dir.Write("a.jpg", b.Jpeg());
   const TResult r = RunBatch(dir, dir.Path(), "CLI rename --yes .");
   EXPECT_EQ(r.Status, 0u) << r.Output;

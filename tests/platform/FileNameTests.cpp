@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileNames.h"
-#include "platform/FileReplace.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
