@@ -306,7 +306,9 @@ void TypeAndRename(TZorvaneRun& run, HWND main, const std::string& folder,
   const std::vector<HWND> edits = Edits(main);
   ASSERT_EQ(edits.size(), 2u);
   ASSERT_TRUE(TypeInto(edits[0], folder));
-  if (!text.empty()) ASSERT_TRUE(TypeInto(edits[1], text));
+  if (!text.empty()) {
+    ASSERT_TRUE(TypeInto(edits[1], text));
+  }
   ASSERT_TRUE(ClickUntil(FindChild(main, "Button", "&Rename"), [&] { return run.HasBox(); }));
 }
 
