@@ -8,12 +8,13 @@
 #include <string>
 
 // Attribute bits of a directory entry, as the Windows directory search reports them.
+constexpr uint32_t faReadOnly = 0x01;
 constexpr uint32_t faHidden = 0x02;
 constexpr uint32_t faSysFile = 0x04;
 constexpr uint32_t faVolumeID = 0x08;
 constexpr uint32_t faDirectory = 0x10;
 constexpr uint32_t faArchive = 0x20;
-constexpr uint32_t faAnyFile = 0x3F;  // the bits above and 0x01, read-only
+constexpr uint32_t faAnyFile = 0x3F;
 
 // The separator that ends a folder path on this platform.
 #ifdef _WIN32
