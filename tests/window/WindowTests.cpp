@@ -659,7 +659,9 @@ TEST_F(Window, AtTheScreensDpiEveryControlIsWholeAndTheFileHolds96DpiNumbers) {
     const RECT shown = Bounds(main);
     EXPECT_EQ(shown.left, Scaled(row.left));
     EXPECT_EQ(shown.top, Scaled(row.top));
-    if (row.savedSize) EXPECT_EQ(shown.right - shown.left, Scaled(393));
+    if (row.savedSize) {
+      EXPECT_EQ(shown.right - shown.left, Scaled(393));
+    }
     RECT visible;
     const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     EXPECT_TRUE(IntersectRect(&visible, &shown, &screen)) << "on the screen";
