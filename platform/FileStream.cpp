@@ -27,8 +27,9 @@ int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) 
     }
   }
   const int64_t available = FBlockStart + FBlockLength - offset;
+  if (available <= 0) return 0;
   bytes = FBlock + (offset - FBlockStart);
-  return static_cast<int32_t>(available < count ? (available < 0 ? 0 : available) : count);
+  return static_cast<int32_t>(available < count ? available : count);
 }
 
 bool TFileStream::HasByteAt(int64_t offset) {
