@@ -2,8 +2,11 @@
 // rename benchmark. Four templates of our own making (both byte orders, with and without a JFIF
 // segment) are built once; each file is a template with its dates written in.
 //
-// usage: make-photos FOLDER COUNT EXPECTED
-//   FOLDER    created if missing; receives DSC00001.jpg ... (COUNT files)
+// usage: make-photos [--headers] FOLDER COUNT EXPECTED
+//   --headers each file ends after its Exif segment: what a rename reads of it, at a fraction
+//             of the disk space (for folders of 100,000 photos)
+//   FOLDER    created if missing; receives DSC00001.jpg ... (COUNT files, 1 to 999999; six
+//             digits from 100,000 files on)
 //   EXPECTED  receives the names the files must have after a rename, one a line, sorted
 #include <sys/stat.h>
 
@@ -400,6 +403,7 @@ const TCamera Cameras[] = {
 struct TTemplate {
   TBytes Bytes;
   uint32_t DateTimeAt, OriginalAt, DigitizedAt, GpsDateAt;
+  size_t ExifEnd;  // the size of the file cut after its Exif segment
 };
 
 // A maker note in a layout of its own: a signature, a table of made-up records pointing into a
@@ -539,6 +543,7 @@ TTemplate MakeTemplate(const TCamera& camera, uint32_t seed) {
   }
   AppendSegment(out, 0xE1, app1);
   const uint32_t tiffAt = static_cast<uint32_t>(out.size() - tiff.size());
+  result.ExifEnd = out.size();
   Append(out, ImageSegments(1600, 1200, seed + 2));
   result.DateTimeAt = tiffAt + marks[static_cast<size_t>(dateTime)];
   result.OriginalAt = tiffAt + marks[static_cast<size_t>(original)];
@@ -574,16 +579,22 @@ TDate DateOf(int64_t seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool headers = argc > 1 && std::strcmp(argv[1], "--headers") == 0;
+  if (headers) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make-photos FOLDER COUNT EXPECTED\n");
+    std::fprintf(stderr, "usage: make-photos [--headers] FOLDER COUNT EXPECTED\n");
     return 2;
   }
   const std::string folder = argv[1];
   const long count = std::strtol(argv[2], nullptr, 10);
-  if (count <= 0 || count > 99999) {
-    std::fprintf(stderr, "make-photos: COUNT must be 1 to 99999\n");
+  if (count <= 0 || count > 999999) {
+    std::fprintf(stderr, "make-photos: COUNT must be 1 to 999999\n");
     return 2;
   }
+  const int digits = count > 99999 ? 6 : 5;
   if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
     std::perror(folder.c_str());
     return 1;
@@ -607,7 +618,7 @@ int main(int argc, char** argv) {
     std::snprintf(gpsDate, sizeof gpsDate, "%04d:%02d:%02d", d.Year, d.Month, d.Day);
     std::snprintf(newName, sizeof newName, "%04d-%02d-%02d %02d-%02d-%02d.jpg", d.Year, d.Month,
                   d.Day, d.Hour, d.Minute, d.Second);
-    std::snprintf(name, sizeof name, "DSC%05ld.jpg", i);
+    std::snprintf(name, sizeof name, "DSC%0*ld.jpg", digits, i);
     expected.emplace_back(newName);
 
     TTemplate& t = templates[static_cast<size_t>(i) % templates.size()];
@@ -617,8 +628,9 @@ int main(int argc, char** argv) {
     std::memcpy(&t.Bytes[t.GpsDateAt], gpsDate, 10);
 
     const std::string path = folder + "/" + name;
+    const size_t size = headers ? t.ExifEnd : t.Bytes.size();
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(t.Bytes.data(), 1, t.Bytes.size(), f) != t.Bytes.size() ||
+    if (!f || std::fwrite(t.Bytes.data(), 1, size, f) != size ||
         std::fclose(f) != 0) {
       std::perror(path.c_str());
       return 1;

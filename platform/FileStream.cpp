@@ -17,16 +17,19 @@ int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) 
     if (FBlockAsked == 0 && offset + count <= FirstReadSize) {
       Fill(0, FirstReadSize);
     } else {
-      // From a 4 KiB boundary, so that a step back to just before the last read position is
-      // still served from the block.
-      int64_t start = offset & ~int64_t{4095};
+      // Bytes in the file's first BlockSize bytes, where a photo's directories lie, are read
+      // with all of them, so that a walk that passes the first read does not go back and forth
+      // between two blocks. Others from a 4 KiB boundary, so that a step back to just before
+      // the last read position is still served from the block.
+      int64_t start = offset + count <= BlockSize ? 0 : offset & ~int64_t{4095};
       if (offset + count > start + BlockSize) start = offset;
       Fill(start, BlockSize);
     }
   }
   const int64_t available = FBlockStart + FBlockLength - offset;
+  if (available <= 0) return 0;
   bytes = FBlock + (offset - FBlockStart);
-  return static_cast<int32_t>(available < count ? (available < 0 ? 0 : available) : count);
+  return static_cast<int32_t>(available < count ? available : count);
 }
 
 bool TFileStream::HasByteAt(int64_t offset) {
