@@ -630,8 +630,7 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/" + name;
     const size_t size = headers ? t.ExifEnd : t.Bytes.size();
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(t.Bytes.data(), 1, size, f) != size ||
-        std::fclose(f) != 0) {
+    if (!f || std::fwrite(t.Bytes.data(), 1, size, f) != size || std::fclose(f) != 0) {
       std::perror(path.c_str());
       return 1;
     }

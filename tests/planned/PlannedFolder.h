@@ -15,7 +15,8 @@ inline TBytes Photo(const std::string& modified, const std::string& taken,
   const int ifd0 = b.AddDirectory();
   b.AddEntry(ifd0, 0x010F, ttAscii, static_cast<uint32_t>(mark.size() + 1), b.Ascii(mark));
   if (!modified.empty())
-    b.AddEntry(ifd0, 0x0132, ttAscii, static_cast<uint32_t>(modified.size() + 1), b.Ascii(modified));
+    b.AddEntry(ifd0, 0x0132, ttAscii, static_cast<uint32_t>(modified.size() + 1),
+               b.Ascii(modified));
   if (!taken.empty()) {
     const int exif = b.AddDirectory();
     b.AddPointer(ifd0, 0x8769, exif);
