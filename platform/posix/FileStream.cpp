@@ -8,9 +8,10 @@
 
 #include "platform/Exception.h"
 
-// POSIX has no deny-write sharing: every mode opens the file read-only.
+// POSIX has no deny-write sharing: every mode opens the file read-only. O_NONBLOCK changes
+// nothing for a file, but keeps a named pipe called "x.jpg" from waiting for a writer for ever.
 TFileStream::TFileStream(const std::string& fileName, uint16_t /*mode*/) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw EFOpenError(fileName);
   FHandle = fd;
   // The first block is read at once. A directory opens here but its read fails with EISDIR:

@@ -3,6 +3,10 @@
 
 #include <fstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "exif/kxFileStream.h"
 #include "platform/Exception.h"
 #include "tests/support/TempDir.h"
@@ -170,6 +174,18 @@ TEST(FileStream, PathsOutsideTheLegacyCodePageOpen) {
   TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
   EXPECT_EQ(s.ReadWord(), ('x' << 8) | 'y');
 }
+
+#ifndef _WIN32
+// A named pipe called "x.jpg" with nobody writing to it: a blocking open would wait for a
+// writer for ever, and the rename run with it.
+TEST(FileStream, NamedPipeWithoutAWriterNeverBlocksTheOpen) {
+  TTempDir dir;
+  const std::string path = dir.Path() + "pipe.jpg";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
+  EXPECT_THROW(s.ReadWord(), Exception);
+}
+#endif
 
 TEST(FileStream, FileHeldOpenForWritingIsRefused) {
 #ifndef _WIN32
