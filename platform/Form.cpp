@@ -42,6 +42,12 @@ void TEdit::SetText(const std::string& text) {
     FText = text;
 }
 
+void TScreen::SetHeadlessSize(int32_t width, int32_t height) {
+  FWidth = width;
+  FHeight = height;
+  FHeadless = true;
+}
+
 bool TScreen::HeadlessShows(const TBounds& b) const {
   // In 64 bits: a hand-edited file may hold bounds near the 32-bit limits. A form without a
   // size yet counts as the one pixel at its corner.

@@ -30,11 +30,6 @@ int32_t TScreen::Width() const {
 int32_t TScreen::Height() const {
   return FHeadless ? FHeight : ToDesignPixels(GetSystemMetrics(SM_CYSCREEN), ScreenDpi());
 }
-void TScreen::SetHeadlessSize(int32_t width, int32_t height) {
-  FWidth = width;
-  FHeight = height;
-  FHeadless = true;
-}
 
 // A rectangle that meets no monitor at all, or a monitor only outside its work area (under a
 // taskbar), cannot be reached by the user.
