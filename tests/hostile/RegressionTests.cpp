@@ -55,7 +55,13 @@ TEST(HostileRegressions, DateLookupOfACameraPhotoAllocatesNothing) {
     TDecliningSink sink;
     const std::size_t before = HeapMeter::Allocations();
     EXPECT_TRUE(ReadExifData(path, sink));
+#ifdef _WIN32
+    // The Windows edge turns the path into an absolute UTF-16 path with the long-path prefix:
+    // the wide text, the full path and the prefixed path. The reader itself adds nothing.
+    EXPECT_LE(HeapMeter::Allocations() - before, 3u);
+#else
     EXPECT_EQ(HeapMeter::Allocations(), before);
+#endif
     EXPECT_GT(sink.Lines, 10);
   }
 }
