@@ -13,7 +13,7 @@ jobs=$(nproc)
   g++-mingw-w64-i686 wine wine64 xvfb xauth clang-14 clang-format-14 libclang-rt-14-dev \
   libfuzzer-14-dev git lintian groff man-db dpkg-dev zip unzip file x11-utils || { echo "could not install the build tools"; exit 1; }
 
-tests_passed=0 tests_failed=0 steps=0 failures=() failed_without_test=0
+tests_passed=0 tests_failed=0 steps=0 failures=() failed_without_test=0 timings=()
 # Runs one step. Test cases are counted from what the step prints: CTest's closing line (under
 # Wine a CTest test is a whole program, run once) and the fuzz targets' lines. The step fails
 # when its command does, a command that cannot be started (a lost run bit) included.
@@ -21,6 +21,7 @@ step() {
   local name=$1; shift
   echo "=== $name"
   steps=$((steps + 1))
+  local started=$SECONDS
   local log; log=$(mktemp)
   "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
@@ -40,6 +41,7 @@ step() {
     [ "$fail" -eq 0 ] && failed_without_test=$((failed_without_test + 1))
   fi
   rm -f "$log"
+  timings+=("$(printf '%5d s  %s' $((SECONDS - started)) "$name")")
   return 0
 }
 
@@ -80,6 +82,7 @@ step "release packages from a fresh clone" scripts/release-tests.sh
 # A step that failed counts as a failure in the closing line even when no test case did (a
 # build, the format), so that line never reads "0 failed" for a failed run.
 echo
+printf '%s\n' "${timings[@]}"
 [ ${#failures[@]} -gt 0 ] && printf 'failed step: %s\n' "${failures[@]}"
 echo "$tests_passed tests passed, $tests_failed failed; ${#failures[@]} of $steps steps failed"
 echo "Summary: $tests_passed passed, $((tests_failed + failed_without_test)) failed"
