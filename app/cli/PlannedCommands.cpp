@@ -259,13 +259,10 @@ int PlannedRename(const TRenameArgs& args) {
   const TRunResult result = RunPlan(plan, args.Policy, files, observer);
   progress.Clear();
   const std::string summary = Summary(result.Renamed, result.Unchanged, result.Left);
-  std::string ending = "completed";
-  if (result.RolledBack)
-    ending = "taken back";
-  else if (result.StoppedAt)
-    ending = "stopped";
-  else if (result.Left > 0)
-    ending = "left photos";
+  const char* const ending = result.RolledBack  ? "taken back"
+                             : result.StoppedAt ? "stopped"
+                             : result.Left > 0  ? "left photos"
+                                                : "completed";
   if (result.StoppedAt) {
     Err("Stopped at " + result.StoppedAt->OldRelative() + ": " + result.StopReason + '\n');
     if (result.RolledBack) Err("Every rename made was taken back.\n");
@@ -273,7 +270,7 @@ int PlannedRename(const TRenameArgs& args) {
   int status = result.StoppedAt || result.Left > 0 ? ExitFailed : ExitOk;
   if (!args.RecordPath.empty()) {
     std::string why;
-    if (!record.Finish(ending + ", " + summary, why)) {
+    if (!record.Finish(std::string(ending) + ", " + summary, why)) {
       Err("--record " + args.RecordPath + ": the closing line cannot be written: " + why + '\n');
       status = ExitFailed;
     }
