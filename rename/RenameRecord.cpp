@@ -7,6 +7,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/Folders.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
@@ -16,39 +17,13 @@ constexpr std::string_view Arrow = " -> ";
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without
 // control characters.
 bool IsPrintableUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
+  if (!IsValidUtf8(text)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    size_t length;
-    uint32_t point;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-      point = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      point = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      point = c & 0x07;
-    } else {
+    if (c < 0x20 || c == 0x7F) return false;
+    // The C1 control characters U+0080 to U+009F are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
       return false;
-    }
-    if (text.size() - i < length) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    if ((length == 3 && point < 0x800) || (length == 4 && point < 0x10000) || point > 0x10FFFF ||
-        (point >= 0xD800 && point <= 0xDFFF))
-      return false;
-    if (point >= 0x80 && point < 0xA0) return false;  // the C1 control characters
-    i += length;
   }
   return true;
 }
