@@ -188,11 +188,21 @@ TEST(CliCrash, UndoAfterAKillAnywhereBringsEveryPhotoBack) {
     photos[name] = MarkedPhoto(date, name);  // three photos in each second
   }
   int midRun = 0;  // kills that fell between the first rename and the last
-  const auto runOnce = [&](int killAfterMicroseconds, int& lost, int& changed) {
+  // The run writes its record just before its first rename. A kill is timed from the start or,
+  // to fall among the renames whatever the machine's load, from the moment the record appears.
+  struct TPhases {
+    int64_t ToRecord = 0;  // microseconds from the start until the record is there
+    int64_t Renames = 0;   // from then until the run ended
+  };
+  using TClock = std::chrono::steady_clock;
+  const auto since = [](TClock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - from).count();
+  };
+  const auto runOnce = [&](bool fromRecord, int64_t killAfter, int& lost, int& changed) {
     TTempDir dir, elsewhere;
     for (const auto& [name, bytes] : photos) dir.Write(name, bytes);
     const std::string record = elsewhere.Path() + "run.record";
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = TClock::now();
     const pid_t child = fork();
     if (child == 0) {
       freopen("/dev/null", "w", stdout);
@@ -201,13 +211,21 @@ TEST(CliCrash, UndoAfterAKillAnywhereBringsEveryPhotoBack) {
             record.c_str(), dir.Path().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    if (killAfterMicroseconds >= 0) {
-      usleep(static_cast<useconds_t>(killAfterMicroseconds));
+    TPhases phases;
+    int status = 0;
+    bool ended = false;
+    if (fromRecord || killAfter < 0) {
+      while (!EntryExists(record) && !(ended = waitpid(child, &status, WNOHANG) == child))
+        usleep(100);
+      phases.ToRecord = since(start);
+    }
+    const auto renamesFrom = TClock::now();
+    if (killAfter >= 0 && !ended) {
+      usleep(static_cast<useconds_t>(killAfter));
       kill(child, SIGKILL);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const auto lasted = std::chrono::steady_clock::now() - start;
+    if (!ended) waitpid(child, &status, 0);
+    phases.Renames = since(renamesFrom);
     size_t stillOld = 0;
     for (const auto& entry : photos) stillOld += EntryExists(dir.Path() + entry.first);
     if (stillOld > 0 && stillOld < photos.size()) ++midRun;
@@ -222,14 +240,22 @@ TEST(CliCrash, UndoAfterAKillAnywhereBringsEveryPhotoBack) {
         ++changed;
     }
     EXPECT_EQ(dir.Names().size(), photos.size());
-    return std::chrono::duration_cast<std::chrono::microseconds>(lasted).count();
+    return phases;
   };
-  // One whole run tells how long a run lasts, so that the kills fall all over it.
+  // One whole run tells how long each phase lasts. A third of the kills fall all over the run,
+  // the others all over its renames.
   int lost = 0, changed = 0;
-  const auto whole = runOnce(-1, lost, changed);
-  for (int k = 0; k < Kills; ++k) runOnce(static_cast<int>(whole * k / Kills), lost, changed);
-  std::printf("a whole run: %lld us; %d of %d kills fell among the renames\n",
-              static_cast<long long>(whole), midRun, Kills);
+  const TPhases whole = runOnce(false, -1, lost, changed);
+  for (int k = 0; k < Kills; ++k) {
+    if (k % 3 == 0)
+      runOnce(false, (whole.ToRecord + whole.Renames) * k / Kills, lost, changed);
+    else
+      runOnce(true, whole.Renames * k / Kills, lost, changed);
+  }
+  std::printf(
+      "a whole run: %lld us to the record, %lld us of renames; %d of %d kills fell among "
+      "the renames\n",
+      static_cast<long long>(whole.ToRecord), static_cast<long long>(whole.Renames), midRun, Kills);
   EXPECT_GT(midRun, 0);
   EXPECT_EQ(lost, 0) << "photos lost";
   EXPECT_EQ(changed, 0) << "photos replaced or changed";
