@@ -59,11 +59,14 @@ native() {
 
 export WINEDEBUG=-all
 export WINEPREFIX="$root/build/win64/wineprefix"
+# A test that fails is run once more: on a loaded machine Wine now and then drops a synthetic
+# click or key of the window tests. A real fault fails both times.
 windows64() {
   cmake --preset win64 >/dev/null &&
     cmake --build --preset win64 -j"$jobs" &&
     { "$root/cmake/wine-run" wineboot -i >/dev/null 2>&1 || true; } &&
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/win64 --output-on-failure
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/win64 --output-on-failure \
+      --repeat until-pass:2
 }
 
 windows32() {

@@ -25,6 +25,16 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM data) {
   return TRUE;
 }
 
+BOOL CALLBACK FindAnyProgramWindow(HWND window, LPARAM data) {
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (IsWindowVisible(window) && (wcscmp(cls, L"TApp") == 0 || wcscmp(cls, L"#32770") == 0)) {
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND TopLevelOf(DWORD pid, const wchar_t* className) {
   TSearch search{pid, className, nullptr};
   EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
@@ -108,8 +118,12 @@ TZorvaneRun::~TZorvaneRun() {
     }
     if (const HWND main = TopLevelOf(FProcess.dwProcessId, L"TApp"))
       PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(FProcess.hProcess, 5000) == WAIT_TIMEOUT)
+    if (WaitForSingleObject(FProcess.hProcess, 5000) == WAIT_TIMEOUT) {
       TerminateProcess(FProcess.hProcess, 1);
+      // The end is asynchronous: wait for it, so that no window of this run is left in front
+      // of the next one's.
+      WaitForSingleObject(FProcess.hProcess, 5000);
+    }
   }
   CloseHandle(FProcess.hThread);
   CloseHandle(FProcess.hProcess);
@@ -150,6 +164,14 @@ bool TZorvaneRun::Close() {
 
 bool TZorvaneRun::WaitExit(DWORD milliseconds) {
   return Started() && WaitForSingleObject(FProcess.hProcess, milliseconds) == WAIT_OBJECT_0;
+}
+
+bool NoProgramWindowLeft() {
+  return WaitFor([] {
+    HWND found = nullptr;
+    EnumWindows(FindAnyProgramWindow, reinterpret_cast<LPARAM>(&found));
+    return found == nullptr;
+  });
 }
 
 std::string TextOf(HWND window) {
@@ -245,12 +267,16 @@ bool ClickAt(POINT screen, HWND target, bool doubleClick) {
     const HWND under = WindowFromPoint(screen);
     RECT r = {};
     GetWindowRect(target, &r);
+    DWORD targetProcess = 0, underProcess = 0;
+    GetWindowThreadProcessId(target, &targetProcess);
+    GetWindowThreadProcessId(under, &underProcess);
     fprintf(stderr,
-            "click at %ld,%ld meant for a %s (%ld,%ld-%ld,%ld, %s, %s) lands on a %s \"%s\"\n",
+            "click at %ld,%ld meant for a %s (%ld,%ld-%ld,%ld, %s, %s, process %lu) lands on a %s "
+            "\"%s\" (process %lu)\n",
             screen.x, screen.y, ClassOf(target).c_str(), r.left, r.top, r.right, r.bottom,
             IsWindowVisible(target) ? "visible" : "hidden",
-            IsWindowEnabled(target) ? "enabled" : "disabled", ClassOf(under).c_str(),
-            TextOf(under).c_str());
+            IsWindowEnabled(target) ? "enabled" : "disabled", targetProcess, ClassOf(under).c_str(),
+            TextOf(under).c_str(), underProcess);
     return false;
   }
   std::vector<INPUT> inputs;

@@ -47,6 +47,9 @@ class TZorvaneRun {
   HWND FMain = nullptr;
 };
 
+// Waits until no window or box of any run of the program is showing; false when one stays.
+bool NoProgramWindowLeft();
+
 // Waits until the window is active with a focused control, takes messages, and has stopped
 // moving: until a user could see it settled and act on it.
 bool WaitReady(HWND window);

@@ -113,6 +113,8 @@ size_t TreeItemCount(HWND browser) {
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A window an earlier test left behind would take this test's clicks.
+    ASSERT_TRUE(NoProgramWindowLeft()) << "a window of an earlier run is still showing";
     Exe = Folder.Path() + "Zorvane.exe";
     ASSERT_TRUE(CopyFileW(Utf8ToUtf16(BuiltExe()).c_str(), Utf8ToUtf16(Exe).c_str(), TRUE))
         << "cannot copy " << BuiltExe();
