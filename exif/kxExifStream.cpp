@@ -169,15 +169,6 @@ std::string* TDateTimeSink::BeginLine(uint8_t kind, uint16_t tag) {
   return &FDateTime;
 }
 
-void TkxExifStream::SetPosition(int32_t value) {
-  if (FExifBase != 0) {
-    const uint32_t bound = FExifBase + 65535u;
-    if (static_cast<int64_t>(value) > static_cast<int64_t>(bound))
-      throw Exception("Exif section out of bounds");
-  }
-  TkxFileStream::SetPosition(value);
-}
-
 bool TkxExifStream::TDirectoryPath::Enter(uint32_t position) {
   const size_t held = std::min(FDepth, InlineCount);
   if (std::find(FInline, FInline + held, position) != FInline + held) return false;
@@ -255,10 +246,19 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
   for (uint32_t i = 0; i < entryCount; ++i) {
     Charge(12);
     const int32_t entryStart = Position();
-    const uint16_t tag = ReadWord();
-    const uint16_t type = ReadWord();
-    const uint32_t count = ReadLong();
-    const uint32_t valueField = ReadLong();
+    uint16_t tag, type;
+    uint32_t count, valueField;
+    if (const uint8_t* entry = ReadHeld(12)) {
+      tag = ComposeWord(entry);
+      type = ComposeWord(entry + 2);
+      count = ComposeLong(entry + 4);
+      valueField = ComposeLong(entry + 8);
+    } else {
+      tag = ReadWord();
+      type = ReadWord();
+      count = ReadLong();
+      valueField = ReadLong();
+    }
     if (!IsHandledType(type)) return false;
     uint8_t subKind = 0;
     if (SubDirectoryKind(tag, subKind)) {
@@ -322,50 +322,56 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
     SkipBytes(bytes);
     return;
   }
+  AppendValueText(type, count, bytes, *text);
+}
+
+// The value text of count values of the type, bytes long in all, from Position on.
+void TkxExifStream::AppendValueText(uint16_t type, uint32_t count, uint64_t bytes,
+                                    std::string& text) {
   // A value the file cannot hold fails before its text is made; so the text is given its
   // whole length at once (the budget bounds count).
   CheckReadable(bytes);
-  text->reserve(text->size() + static_cast<size_t>(count * MaxValueChars(type)));
+  text.reserve(text.size() + static_cast<size_t>(count * MaxValueChars(type)));
   // The values straight from the buffer, a span at a time; a value that the buffer's window
   // cuts in two is put together from its two parts.
   const uint32_t size = ValueSize(type);
-  const size_t valueStart = text->size();
+  const size_t valueStart = text.size();
   const auto append = [&](const uint8_t* at, uint32_t n) {
-    bool first = text->size() == valueStart;
+    bool first = text.size() == valueStart;
     switch (type) {
       case ttAscii:
-        AppendPrintable(*text, at, n);
+        AppendPrintable(text, at, n);
         break;
       case ttUndefined:
-        AppendHex(*text, at, n, first);
+        AppendHex(text, at, n, first);
         break;
       case ttByte:
-        AppendByteDecimals(*text, at, n, first);
+        AppendByteDecimals(text, at, n, first);
         break;
       case ttShort:
         for (uint32_t i = 0; i < n; i += 2, first = false)
-          AppendSeparated(*text, static_cast<unsigned>(ComposeWord(at + i)), first);
+          AppendSeparated(text, static_cast<unsigned>(ComposeWord(at + i)), first);
         break;
       case ttLong:
         for (uint32_t i = 0; i < n; i += 4, first = false)
-          AppendSeparated(*text, ComposeLong(at + i), first);
+          AppendSeparated(text, ComposeLong(at + i), first);
         break;
       case ttSLong:
         for (uint32_t i = 0; i < n; i += 4, first = false)
-          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(at + i)), first);
+          AppendSeparated(text, static_cast<int32_t>(ComposeLong(at + i)), first);
         break;
       case ttRational:
         for (uint32_t i = 0; i < n; i += 8, first = false) {
-          AppendSeparated(*text, ComposeLong(at + i), first);
-          text->push_back('/');
-          AppendDecimal(*text, ComposeLong(at + i + 4));
+          AppendSeparated(text, ComposeLong(at + i), first);
+          text.push_back('/');
+          AppendDecimal(text, ComposeLong(at + i + 4));
         }
         break;
       default:  // SRATIONAL
         for (uint32_t i = 0; i < n; i += 8, first = false) {
-          AppendSeparated(*text, static_cast<int32_t>(ComposeLong(at + i)), first);
-          text->push_back('/');
-          AppendDecimal(*text, static_cast<int32_t>(ComposeLong(at + i + 4)));
+          AppendSeparated(text, static_cast<int32_t>(ComposeLong(at + i)), first);
+          text.push_back('/');
+          AppendDecimal(text, static_cast<int32_t>(ComposeLong(at + i + 4)));
         }
         break;
     }

@@ -11,6 +11,7 @@
 
 #include "exif/TagNames.h"
 #include "exif/kxFileStream.h"
+#include "platform/Exception.h"
 #include "platform/StringList.h"
 
 // Receives the lines of a directory walk in walk order. The full tag list takes them all; a
@@ -58,7 +59,11 @@ class TkxExifStream final : public TkxFileStream {
 
   // Refuses, with Exception("Exif section out of bounds"), a move more than 65535 bytes past
   // ExifBase once ExifBase is set; sequential reads are not tested.
-  void SetPosition(int32_t value) override;
+  void SetPosition(int32_t value) override {
+    if (FExifBase != 0 && static_cast<int64_t>(value) > static_cast<int64_t>(FExifBase + 65535u))
+      throw Exception("Exif section out of bounds");
+    TkxFileStream::SetPosition(value);
+  }
 
   // Walks the directory at ExifBase + offset, its sub-directories and its chain. True when
   // every entry was handled and the chain ended properly; no Exception-class error leaves it.
@@ -73,6 +78,7 @@ class TkxExifStream final : public TkxFileStream {
                      uint32_t& nextOffset);
   void ReadValue(uint16_t type, uint32_t count, uint32_t valueField, int32_t entryStart,
                  std::string* text);
+  void AppendValueText(uint16_t type, uint32_t count, uint64_t bytes, std::string& text);
   void Charge(uint64_t bytes);
 
   // File positions of the directories on the current path of nested and chained walks. Real

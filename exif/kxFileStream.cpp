@@ -35,30 +35,17 @@ uint8_t TkxFileStream::ReadByteAt(int32_t pos) {
   return b;
 }
 
-// Each byte is widened before it is shifted; the host's byte order never matters.
-uint16_t TkxFileStream::ComposeWord(const uint8_t* b) const {
-  return FMotorolaOrder ? static_cast<uint16_t>(b[0] << 8 | b[1])
-                        : static_cast<uint16_t>(b[1] << 8 | b[0]);
-}
-
-uint32_t TkxFileStream::ComposeLong(const uint8_t* b) const {
-  const uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
-  return FMotorolaOrder ? (b0 << 24 | b1 << 16 | b2 << 8 | b3)
-                        : (b3 << 24 | b2 << 16 | b1 << 8 | b0);
-}
-
-uint16_t TkxFileStream::ReadWord() {
+// A number whose bytes the window cuts in two: each byte is read on its own, refilling the
+// window where it ends, so the number comes out as if the bytes had been read at once.
+uint16_t TkxFileStream::ReadWordByBytes() {
   uint8_t b[2];
-  b[0] = ReadByte();
-  b[1] = ReadByte();
+  for (uint8_t& byte : b) byte = ReadByteAt(FPosition);
   return ComposeWord(b);
 }
 
-// Two words composed in the byte order and joined in the same order come to the same number
-// as the four bytes composed at once.
-uint32_t TkxFileStream::ReadLong() {
+uint32_t TkxFileStream::ReadLongByBytes() {
   uint8_t b[4];
-  for (uint8_t& byte : b) byte = ReadByte();
+  for (uint8_t& byte : b) byte = ReadByteAt(FPosition);
   return ComposeLong(b);
 }
 
@@ -78,18 +65,4 @@ const uint8_t* TkxFileStream::ReadSpan(uint32_t count, uint32_t& got) {
   got = static_cast<uint32_t>(std::min<int64_t>(inWindow, count));
   FPosition = static_cast<int32_t>(static_cast<uint32_t>(first) + got);
   return FBuffer + (first - FBufferStart);
-}
-
-void TkxFileStream::CheckReadable(uint64_t count) {
-  if (count == 0) return;
-  // The bytes are contiguous, so they can all be read exactly when the first and the last can.
-  if (count > static_cast<uint64_t>(INT32_MAX)) RaiseOutOfBounds();
-  const int64_t last = static_cast<int64_t>(FPosition) + static_cast<int64_t>(count) - 1;
-  // Positions past the 32-bit range lie past the end of any file the reader handles.
-  if (last > INT32_MAX || FPosition < 0 || !FStream.HasByteAt(last)) RaiseOutOfBounds();
-}
-
-void TkxFileStream::SkipBytes(uint64_t count) {
-  CheckReadable(count);
-  FPosition = static_cast<int32_t>(static_cast<uint32_t>(FPosition) + static_cast<uint32_t>(count));
 }

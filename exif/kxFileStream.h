@@ -9,6 +9,9 @@
 
 #include "platform/FileStream.h"
 
+// The reader's one error for reads the file cannot serve.
+[[noreturn]] void RaiseOutOfBounds();
+
 class TkxFileStream {
  public:
   // Opens the file (EFOpenError when it cannot be opened) and fills the buffer from its start.
@@ -27,10 +30,31 @@ class TkxFileStream {
   bool EndOfData() const { return FBufferLength == 0; }
 
   uint8_t ReadByteAt(int32_t pos);
-  uint8_t ReadByte() { return ReadByteAt(FPosition); }
+  // The reads below take their bytes straight from the window when it holds them all, and
+  // otherwise a byte at a time through ReadByteAt, which refills or raises: the same bytes and
+  // the same error either way.
+  uint8_t ReadByte() {
+    if (const uint8_t* b = HeldAhead(1)) {
+      Advance(1);
+      return b[0];
+    }
+    return ReadByteAt(FPosition);
+  }
   char ReadChar() { return static_cast<char>(ReadByte()); }
-  uint16_t ReadWord();
-  uint32_t ReadLong();
+  uint16_t ReadWord() {
+    if (const uint8_t* b = HeldAhead(2)) {
+      Advance(2);
+      return ComposeWord(b);
+    }
+    return ReadWordByBytes();
+  }
+  uint32_t ReadLong() {
+    if (const uint8_t* b = HeldAhead(4)) {
+      Advance(4);
+      return ComposeLong(b);
+    }
+    return ReadLongByBytes();
+  }
   // Overwrites s[0..count) with the next bytes; s must hold count bytes. Returns the number
   // stored: 0 at once when the buffer is empty on entry.
   int32_t ReadString(std::string& s, int32_t count);
@@ -40,16 +64,41 @@ class TkxFileStream {
   // buffer holds after it. Stores their number in got (1 to count; count at least 1), moves
   // Position past them and returns where they lie, valid until the next read.
   const uint8_t* ReadSpan(uint32_t count, uint32_t& got);
+  // The next count bytes when the window holds them all, Position moved past them; nullptr,
+  // Position unchanged, when it does not.
+  const uint8_t* ReadHeld(int32_t count) {
+    const uint8_t* bytes = HeldAhead(count);
+    if (bytes) Advance(static_cast<uint32_t>(count));
+    return bytes;
+  }
   // Raises "Out of bounds" exactly when reading the next count bytes would, reading none.
-  void CheckReadable(uint64_t count);
+  void CheckReadable(uint64_t count) {
+    if (count == 0) return;
+    // The bytes are contiguous, so they can all be read exactly when the first and the last
+    // can. Positions past the 32-bit range lie past the end of any file the reader handles.
+    if (count > static_cast<uint64_t>(INT32_MAX)) RaiseOutOfBounds();
+    const int64_t last = static_cast<int64_t>(FPosition) + static_cast<int64_t>(count) - 1;
+    if (last > INT32_MAX || FPosition < 0 || !FStream.HasByteAt(last)) RaiseOutOfBounds();
+  }
   // Moves past the next count bytes without reading them, failing exactly when reading them
   // would fail; Position stays where it was on a failure.
-  void SkipBytes(uint64_t count);
+  void SkipBytes(uint64_t count) {
+    CheckReadable(count);
+    Advance(static_cast<uint32_t>(count));
+  }
 
   // Two or four bytes as one number in the current byte order: the one place where bytes
   // become numbers.
-  uint16_t ComposeWord(const uint8_t* bytes) const;
-  uint32_t ComposeLong(const uint8_t* bytes) const;
+  // Each byte is widened before it is shifted; the host's byte order never matters.
+  uint16_t ComposeWord(const uint8_t* b) const {
+    return FMotorolaOrder ? static_cast<uint16_t>(b[0] << 8 | b[1])
+                          : static_cast<uint16_t>(b[1] << 8 | b[0]);
+  }
+  uint32_t ComposeLong(const uint8_t* b) const {
+    const uint32_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    return FMotorolaOrder ? (b0 << 24 | b1 << 16 | b2 << 8 | b3)
+                          : (b3 << 24 | b2 << 16 | b1 << 8 | b0);
+  }
 
   int32_t Position() const { return FPosition; }
   int32_t BufferStart() const { return FBufferStart; }
@@ -59,6 +108,18 @@ class TkxFileStream {
   static constexpr int32_t BufferSize = 1024;
 
  private:
+  // The count bytes at Position when the window holds them all; nullptr otherwise.
+  const uint8_t* HeldAhead(int32_t count) const {
+    const int64_t at = static_cast<int64_t>(FPosition) - FBufferStart;
+    return at >= 0 && at + count <= FBufferLength ? FBuffer + at : nullptr;
+  }
+  // Position moves on with the same 32-bit wrap-around as a byte read's.
+  void Advance(uint32_t count) {
+    FPosition = static_cast<int32_t>(static_cast<uint32_t>(FPosition) + count);
+  }
+  uint16_t ReadWordByBytes();
+  uint32_t ReadLongByBytes();
+
   TFileStream FStream;
   // The buffer's BufferLength bytes, inside the file stream's block.
   const uint8_t* FBuffer = nullptr;
@@ -67,6 +128,3 @@ class TkxFileStream {
   int32_t FPosition = 0;
   bool FMotorolaOrder = true;
 };
-
-// The reader's one error for reads the file cannot serve.
-[[noreturn]] void RaiseOutOfBounds();

@@ -25,8 +25,9 @@ std::string MessageLines(std::string text) {
 }
 
 std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of(PathDelim == '/' ? "/" : "\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t start = path.size();
+  while (start > 0 && path[start - 1] != '/' && path[start - 1] != PathDelim) --start;
+  return path.substr(start);
 }
 
 // Shows the run's messages on standard output. A dry run asks nothing: it goes on as if Yes
