@@ -22,21 +22,45 @@ class TFileStream {
   TFileStream& operator=(const TFileStream&) = delete;
 
   // Up to count bytes (count at most BlockSize) of the file from offset on, held in the stream:
-  // bytes points at them until the next call. Fills the block from the file when it does not
-  // hold them. Returns how many are held: 0 at or past the end of the file, for a negative
-  // offset, and on a read error.
+  // bytes points at them until the next call. Fills a block from the file when none holds
+  // them. Returns how many are held: as many as asked unless the file ends first, 0 at or past
+  // the end of the file, for a negative offset, and on a read error.
   int32_t View(int64_t offset, int32_t count, const uint8_t*& bytes);
-  // True when the file has a byte at offset. Answered from the block when it can be: the file's
-  // size is asked of the system only for an offset past the bytes read so far.
-  bool HasByteAt(int64_t offset);
+  // True when the file has a byte at offset. Answered from the blocks when it can be: the
+  // file's size is asked of the system only for an offset past the bytes read so far.
+  bool HasByteAt(int64_t offset) {
+    if (FHead.Covers(offset) || FLater.Covers(offset)) return true;
+    return HasByteBeyondBlocks(offset);
+  }
 
-  // The first read of a file is sized for the headers of a photo, whose Exif data mostly ends
-  // early in the file; a walk that goes further fills the block again, a whole block at a time.
-  static constexpr int32_t FirstReadSize = 64 * 1024;
+  // Two blocks are held. The head is the file's first HeadSize bytes, read at the first view:
+  // a photo's directories mostly lie there. The later block holds bytes past it, read where
+  // the reader goes, from a 4 KiB boundary (so a step back is still served) and at least
+  // ReadSize bytes. A walk that goes back and forth between the head and one later place (the
+  // directories after a maker note) then reads each once. The sizes are measured on real and
+  // generated photos; see bench/README.md.
+  static constexpr int32_t HeadSize = 8 * 1024;
+  static constexpr int32_t ReadSize = 16 * 1024;
   static constexpr int32_t BlockSize = 64 * 1024;
 
  private:
-  void Fill(int64_t start, int32_t count);
+  struct TBlock {
+    int64_t Start = 0;
+    int32_t Length = 0;
+    int32_t Asked = 0;  // 0 until filled
+
+    bool Covers(int64_t offset) const {
+      return Length > 0 && offset >= Start && offset - Start < Length;
+    }
+    // A block shorter than asked ends at the end of the file: it holds every offset from its
+    // start on, the bytes past the end being none.
+    bool Holds(int64_t offset, int32_t count) const {
+      return Asked > 0 && offset >= Start && (offset + count <= Start + Length || Length < Asked);
+    }
+  };
+
+  void Fill(TBlock& block, uint8_t* bytes, int64_t start, int32_t count);
+  bool HasByteBeyondBlocks(int64_t offset);
   // One positioned read of the operating system; 0 on an error.
   int32_t ReadAt(int64_t offset, void* buffer, int32_t count);
   // The file's size in bytes now, or -1 when the system cannot tell.
@@ -44,8 +68,8 @@ class TFileStream {
 
   intptr_t FHandle;
   int64_t FSize = -1;  // -1 until known
-  int64_t FBlockStart = 0;
-  int32_t FBlockLength = 0;
-  int32_t FBlockAsked = 0;  // 0 until the first fill
-  uint8_t FBlock[BlockSize];
+  TBlock FHead;
+  TBlock FLater;
+  uint8_t FHeadBytes[HeadSize];
+  uint8_t FLaterBytes[BlockSize];
 };

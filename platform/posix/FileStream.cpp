@@ -14,11 +14,11 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t /*mode*/) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw EFOpenError(fileName);
   FHandle = fd;
-  // The first block is read at once. A directory opens here but its read fails with EISDIR:
-  // it is no file, as on Windows, where it cannot be opened.
+  // The head is read at once. A directory opens here but its read fails with EISDIR: it is no
+  // file, as on Windows, where it cannot be opened.
   errno = 0;
-  Fill(0, FirstReadSize);
-  if (FBlockLength == 0 && errno == EISDIR) {
+  Fill(FHead, FHeadBytes, 0, HeadSize);
+  if (FHead.Length == 0 && errno == EISDIR) {
     ::close(fd);
     throw EFOpenError(fileName);
   }
