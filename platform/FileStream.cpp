@@ -18,7 +18,9 @@ int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) 
       int64_t start = offset & ~int64_t{4095};
       if (offset + count > start + BlockSize) start = offset;
       const int64_t needed = offset + count - start;
-      Fill(FLater, FLaterBytes, start, static_cast<int32_t>(needed > ReadSize ? needed : ReadSize));
+      Fill(FLater, FLaterBytes, start,
+           static_cast<int32_t>(needed > FLaterSize ? needed : FLaterSize));
+      if (FLaterSize < BlockSize) FLaterSize *= 2;
     }
     block = &FLater;
     blockBytes = FLaterBytes;

@@ -35,12 +35,13 @@ class TFileStream {
 
   // Two blocks are held. The head is the file's first HeadSize bytes, read at the first view:
   // a photo's directories mostly lie there. The later block holds bytes past it, read where
-  // the reader goes, from a 4 KiB boundary (so a step back is still served) and at least
-  // ReadSize bytes. A walk that goes back and forth between the head and one later place (the
-  // directories after a maker note) then reads each once. The sizes are measured on real and
-  // generated photos; see bench/README.md.
+  // the reader goes, from a 4 KiB boundary (so a step back is still served): FirstLaterSize
+  // bytes the first time, twice as many each time after, up to BlockSize, so that a date
+  // lookup that visits the directories after a maker note copies little and a reading of every
+  // value in turn needs few reads. A walk that goes back and forth between the head and one
+  // later place then reads each once. The sizes are measured; see bench/README.md.
   static constexpr int32_t HeadSize = 8 * 1024;
-  static constexpr int32_t ReadSize = 16 * 1024;
+  static constexpr int32_t FirstLaterSize = 4 * 1024;
   static constexpr int32_t BlockSize = 64 * 1024;
 
  private:
@@ -70,6 +71,7 @@ class TFileStream {
   int64_t FSize = -1;  // -1 until known
   TBlock FHead;
   TBlock FLater;
+  int32_t FLaterSize = FirstLaterSize;  // the size of the next later read
   uint8_t FHeadBytes[HeadSize];
   uint8_t FLaterBytes[BlockSize];
 };

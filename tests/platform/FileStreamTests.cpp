@@ -33,7 +33,7 @@ void ExpectView(TFileStream& stream, const TBytes& file, int64_t offset, int32_t
 
 TEST(FileStreamView, ViewsAcrossTheBlocksShowTheFilesBytes) {
   constexpr int64_t H = TFileStream::HeadSize;
-  constexpr int64_t R = TFileStream::ReadSize;
+  constexpr int64_t R = 4 * TFileStream::FirstLaterSize;
   constexpr int32_t B = TFileStream::BlockSize;
   // Files ending inside the head, at its end, inside a later read, and well past both.
   for (const size_t size : {size_t{100}, size_t(H), size_t(H + R / 2), size_t(3 * B + 77)}) {
