@@ -107,8 +107,6 @@ std::string_view LineEndingOf(std::string_view content) {
   return newLine > 0 && content[newLine - 1] == '\r' ? "\r\n" : "\n";
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Cuts text to at most maxLength bytes without splitting a UTF-8 sequence.
 std::string CutToLength(std::string text, size_t maxLength) {
   if (text.size() <= maxLength) return text;

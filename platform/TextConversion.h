@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// True for the bytes that continue a UTF-8 sequence (10xxxxxx), which never start a character.
+inline bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // True when text is well-formed UTF-8: no overlong forms, UTF-16 surrogates or code points past
 // U+10FFFF.
 bool IsValidUtf8(std::string_view text);
