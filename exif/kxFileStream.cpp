@@ -35,15 +35,26 @@ uint8_t TkxFileStream::ReadByteAt(int32_t pos) {
   return b;
 }
 
-// A number whose bytes the window cuts in two: each byte is read on its own, refilling the
-// window where it ends, so the number comes out as if the bytes had been read at once.
+// A number whose bytes the window does not hold: the window is refilled at Position, as a read
+// of the first byte would; when it then holds them all they are composed at once, and
+// otherwise (the window ends inside the number) each byte is read on its own.
 uint16_t TkxFileStream::ReadWordByBytes() {
+  LoadBuffer(FPosition);
+  if (const uint8_t* held = HeldAhead(2)) {
+    Advance(2);
+    return ComposeWord(held);
+  }
   uint8_t b[2];
   for (uint8_t& byte : b) byte = ReadByteAt(FPosition);
   return ComposeWord(b);
 }
 
 uint32_t TkxFileStream::ReadLongByBytes() {
+  LoadBuffer(FPosition);
+  if (const uint8_t* held = HeldAhead(4)) {
+    Advance(4);
+    return ComposeLong(held);
+  }
   uint8_t b[4];
   for (uint8_t& byte : b) byte = ReadByteAt(FPosition);
   return ComposeLong(b);

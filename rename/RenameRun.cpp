@@ -5,7 +5,23 @@
 
 namespace {
 
-constexpr std::string_view ForbiddenNameChars = "\"*/:<>?\\|";
+// The characters that Windows refuses in a file name: " * / : < > ? \ |
+bool IsForbiddenNameChar(char c) {
+  switch (c) {
+    case '"':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool EndsWithSeparator(const std::string& folder) {
   if (folder.empty()) return false;
@@ -20,15 +36,18 @@ bool HasJpgExtension(std::string_view name) {
 }  // namespace
 
 bool CheckNameText(std::string_view text) {
-  return text.find_first_of(ForbiddenNameChars) == std::string_view::npos;
+  for (const char c : text) {
+    if (IsForbiddenNameChar(c)) return false;
+  }
+  return true;
 }
 
 bool IsPlainDateName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 32) return false;
+    if (static_cast<unsigned char>(c) < 32 || IsForbiddenNameChar(c)) return false;
   }
-  return CheckNameText(name);
+  return true;
 }
 
 void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,

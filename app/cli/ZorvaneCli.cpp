@@ -24,10 +24,17 @@ std::string MessageLines(std::string text) {
   return text;
 }
 
-std::string BaseName(const std::string& path) {
+std::string_view BaseName(std::string_view path) {
   size_t start = path.size();
   while (start > 0 && path[start - 1] != '/' && path[start - 1] != PathDelim) --start;
   return path.substr(start);
+}
+
+// "old -> new" of the two paths' names, into line.
+void RenameLine(std::string& line, std::string_view oldPath, std::string_view newPath) {
+  line.assign(BaseName(oldPath));
+  line.append(" -> ");
+  line.append(BaseName(newPath));
 }
 
 // Shows the run's messages on standard output. A dry run asks nothing: it goes on as if Yes
@@ -55,14 +62,21 @@ class TLoggingFileServices final : public TFileServicesWrapper {
   bool RenameFile(const std::string& oldPath, const std::string& newPath,
                   std::string* why) override {
     std::string reason;
-    if (!Target().RenameFile(oldPath, newPath, &reason)) {
-      Err(BaseName(oldPath) + " -> " + BaseName(newPath) + ": " + reason + '\n');
+    const bool renamed = Target().RenameFile(oldPath, newPath, &reason);
+    // One line a rename, built in a string kept from photo to photo.
+    RenameLine(FLine, oldPath, newPath);
+    if (!renamed) {
+      Err(FLine + ": " + reason + '\n');
       if (why != nullptr) *why = reason;
       return false;
     }
-    Out(BaseName(oldPath) + " -> " + BaseName(newPath) + '\n');
+    FLine.push_back('\n');
+    Out(FLine);
     return true;
   }
+
+ private:
+  std::string FLine;
 };
 
 // Renames nothing, but fails exactly where the real rename would: on a name that exists in the
