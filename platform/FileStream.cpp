@@ -14,14 +14,7 @@ int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) 
   const TBlock* block = &FHead;
   const uint8_t* blockBytes = FHeadBytes;
   if (!FHead.Holds(offset, count)) {
-    if (!FLater.Holds(offset, count)) {
-      int64_t start = offset & ~int64_t{4095};
-      if (offset + count > start + BlockSize) start = offset;
-      const int64_t needed = offset + count - start;
-      Fill(FLater, FLaterBytes, start,
-           static_cast<int32_t>(needed > FLaterSize ? needed : FLaterSize));
-      if (FLaterSize < BlockSize) FLaterSize *= 2;
-    }
+    if (!FLater.Holds(offset, count)) FillLater(offset, count);
     block = &FLater;
     blockBytes = FLaterBytes;
   }
@@ -31,8 +24,24 @@ int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) 
   return static_cast<int32_t>(available < count ? available : count);
 }
 
+void TFileStream::FillLater(int64_t offset, int32_t count) {
+  int64_t start = offset & ~int64_t{4095};
+  if (offset + count > start + BlockSize) start = offset;
+  const int64_t needed = offset + count - start;
+  Fill(FLater, FLaterBytes, start, static_cast<int32_t>(needed > FLaterSize ? needed : FLaterSize));
+  if (FLaterSize < BlockSize) FLaterSize *= 2;
+}
+
 bool TFileStream::HasByteBeyondBlocks(int64_t offset) {
   if (offset < 0) return false;
+  // While no view has shown the later block, a question past the blocks is answered by
+  // filling it there, in place of asking the size: a walk that asks whether a value it passes
+  // over (a maker note) ends inside the file mostly goes on to the bytes after it. Once a view
+  // may point into the later block, it is never moved here; the system is asked, once.
+  if (FSize < 0 && FLater.Asked == 0) {
+    FillLater(offset, 1);
+    if (FLater.Covers(offset)) return true;
+  }
   if (FSize < 0) FSize = SizeFromSystem();
   return offset < FSize;
 }

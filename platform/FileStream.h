@@ -26,8 +26,9 @@ class TFileStream {
   // them. Returns how many are held: as many as asked unless the file ends first, 0 at or past
   // the end of the file, for a negative offset, and on a read error.
   int32_t View(int64_t offset, int32_t count, const uint8_t*& bytes);
-  // True when the file has a byte at offset. Answered from the blocks when it can be: the
-  // file's size is asked of the system only for an offset past the bytes read so far.
+  // True when the file has a byte at offset. Answered from the blocks when it can be; past
+  // them by reading there while the later block is unused, else by the file's size, asked of
+  // the system once. Bytes that a view shows stay where they are.
   bool HasByteAt(int64_t offset) {
     if (FHead.Covers(offset) || FLater.Covers(offset)) return true;
     return HasByteBeyondBlocks(offset);
@@ -61,6 +62,8 @@ class TFileStream {
   };
 
   void Fill(TBlock& block, uint8_t* bytes, int64_t start, int32_t count);
+  // Fills the later block for a view of count bytes at offset.
+  void FillLater(int64_t offset, int32_t count);
   bool HasByteBeyondBlocks(int64_t offset);
   // One positioned read of the operating system; 0 on an error.
   int32_t ReadAt(int64_t offset, void* buffer, int32_t count);

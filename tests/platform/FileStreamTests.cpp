@@ -17,18 +17,31 @@ TBytes Numbered(size_t size) {
   return bytes;
 }
 
+struct TShown {
+  const uint8_t* Bytes = nullptr;
+  int64_t Offset = 0;
+  int32_t Count = 0;
+};
+
+// The bytes a view shows are still the file's.
+void ExpectStillShown(const TShown& shown, const TBytes& file) {
+  if (shown.Count > 0) {
+    EXPECT_EQ(std::memcmp(shown.Bytes, file.data() + shown.Offset, size_t(shown.Count)), 0)
+        << "the view of " << shown.Count << " at " << shown.Offset << " changed";
+  }
+}
+
 // Views [offset, offset + count) and checks it against the file's bytes.
-void ExpectView(TFileStream& stream, const TBytes& file, int64_t offset, int32_t count) {
+TShown ExpectView(TFileStream& stream, const TBytes& file, int64_t offset, int32_t count) {
   const uint8_t* bytes = nullptr;
   const int32_t held = stream.View(offset, count, bytes);
   const int64_t size = static_cast<int64_t>(file.size());
   const int64_t expected =
       offset < 0 || offset >= size ? 0 : std::min<int64_t>(count, size - offset);
-  ASSERT_EQ(held, expected) << "view of " << count << " at " << offset;
-  if (held > 0) {
-    EXPECT_EQ(std::memcmp(bytes, file.data() + offset, static_cast<size_t>(held)), 0)
-        << "view of " << count << " at " << offset;
-  }
+  EXPECT_EQ(held, expected) << "view of " << count << " at " << offset;
+  const TShown shown{bytes, offset, held == expected ? held : 0};
+  ExpectStillShown(shown, file);
+  return shown;
 }
 
 TEST(FileStreamView, ViewsAcrossTheBlocksShowTheFilesBytes) {
@@ -50,21 +63,48 @@ TEST(FileStreamView, ViewsAcrossTheBlocksShowTheFilesBytes) {
                  {H + R - 1, 4},    {0, 12},     {end - 1, 1024},  {end, 1},   {end - 3, 3},
                  {H + 5000, 1024},  {H - 2, 12}, {2 * B - 1, B},   {0, B},     {-1, 4},
                  {H + R + 4096, 8}, {1, B},      {end - B, B},     {H, R + 1}, {12, 0}};
-    for (const auto& v : views)
-      ASSERT_NO_FATAL_FAILURE(ExpectView(stream, file, v.offset, v.count));
-    // And many more at random, the same each run.
+    for (const auto& v : views) ExpectView(stream, file, v.offset, v.count);
+    // And many more at random, the same each run, on a stream that does not know the file's
+    // size yet.
+    TFileStream fresh(dir.Path() + "f.bin", fmOpenRead | fmShareDenyWrite);
     std::mt19937 random(static_cast<unsigned>(size));
     for (int i = 0; i < 2000; ++i) {
       const int64_t offset = static_cast<int64_t>(random() % (size + 100));
       const int32_t count = static_cast<int32_t>(1 + random() % (i % 10 == 0 ? B : 1024));
-      ASSERT_NO_FATAL_FAILURE(ExpectView(stream, file, offset, count));
-      const int64_t probe = static_cast<int64_t>(random() % (size + 100));
-      EXPECT_EQ(stream.HasByteAt(probe), probe < end) << "byte at " << probe;
+      const TShown shown = ExpectView(fresh, file, offset, count);
+      // Asking about a byte, anywhere, leaves the view's bytes in place.
+      const int64_t probe = static_cast<int64_t>(random() % (2 * size + 100));
+      EXPECT_EQ(fresh.HasByteAt(probe), probe < end) << "byte at " << probe;
+      ExpectStillShown(shown, file);
+      if (HasFailure()) return;
     }
-    EXPECT_FALSE(stream.HasByteAt(-1));
-    EXPECT_TRUE(stream.HasByteAt(end - 1));
-    EXPECT_FALSE(stream.HasByteAt(end));
+    EXPECT_FALSE(fresh.HasByteAt(-1));
+    EXPECT_TRUE(fresh.HasByteAt(end - 1));
+    EXPECT_FALSE(fresh.HasByteAt(end));
   }
+}
+
+TEST(FileStreamView, AskingAboutAByteNeverMovesTheBytesAViewShows) {
+  constexpr int64_t H = TFileStream::HeadSize;
+  constexpr int32_t B = TFileStream::BlockSize;
+  TTempDir dir;
+  const TBytes file = Numbered(4 * B);
+  const std::string path = dir.Write("f.bin", file);
+  for (const int64_t viewAt : {int64_t{100}, H + 100}) {
+    SCOPED_TRACE("a view at " + std::to_string(viewAt));
+    TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+    const TShown shown = ExpectView(stream, file, viewAt, 1024);
+    EXPECT_TRUE(stream.HasByteAt(3 * B));
+    ExpectStillShown(shown, file);
+    EXPECT_FALSE(stream.HasByteAt(4 * B));
+    ExpectStillShown(shown, file);
+    ExpectView(stream, file, 3 * B, 1024);
+  }
+  // Asked before any view, then viewed there.
+  TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+  EXPECT_TRUE(stream.HasByteAt(2 * B + 5));
+  ExpectView(stream, file, 2 * B, 1024);
+  ExpectView(stream, file, 0, 1024);
 }
 
 TEST(FileStreamView, AnEmptyFileShowsNothing) {
