@@ -1,7 +1,7 @@
-// TFileStream: one file opened for reading. Reads are served from a block of the file held in
-// the stream, filled with one positioned read of the operating system, so the many small reads
-// of a header walk cost one system call; the caller reads the held bytes in place. Writing is
-// not offered: nothing writes photos.
+// TFileStream: one file opened for reading. Reads are served from two blocks of the file held
+// in the stream, each filled with one positioned read of the operating system, so the many
+// small reads of a header walk cost one or two system calls; the caller reads the held bytes in
+// place. Writing is not offered: nothing writes photos.
 #pragma once
 
 #include <cstdint>
