@@ -30,6 +30,13 @@ export LSAN_OPTIONS="log_path=$reports/lsan"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 rc=$?
 
+# A child that the crash test kills while its leak check runs leaves a report holding nothing
+# but the leak checker's note that the threads it stopped are gone: no finding about the code.
+for report in "$reports"/*; do
+  [ -e "$report" ] || continue
+  grep -qv -E '^==[0-9]+==Unable to get registers from thread [0-9]+\.$' "$report" || rm -f "$report"
+done
+
 if compgen -G "$reports/*" >/dev/null; then
   echo "sanitizer reports:"
   for report in "$reports"/*; do
