@@ -40,10 +40,7 @@ uint8_t TkxFileStream::ReadByteAt(int32_t pos) {
 // otherwise (the window ends inside the number) each byte is read on its own.
 uint16_t TkxFileStream::ReadWordByBytes() {
   LoadBuffer(FPosition);
-  if (const uint8_t* held = HeldAhead(2)) {
-    Advance(2);
-    return ComposeWord(held);
-  }
+  if (const uint8_t* held = ReadHeld(2)) return ComposeWord(held);
   uint8_t b[2];
   for (uint8_t& byte : b) byte = ReadByteAt(FPosition);
   return ComposeWord(b);
@@ -51,10 +48,7 @@ uint16_t TkxFileStream::ReadWordByBytes() {
 
 uint32_t TkxFileStream::ReadLongByBytes() {
   LoadBuffer(FPosition);
-  if (const uint8_t* held = HeldAhead(4)) {
-    Advance(4);
-    return ComposeLong(held);
-  }
+  if (const uint8_t* held = ReadHeld(4)) return ComposeLong(held);
   uint8_t b[4];
   for (uint8_t& byte : b) byte = ReadByteAt(FPosition);
   return ComposeLong(b);

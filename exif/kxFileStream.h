@@ -34,25 +34,16 @@ class TkxFileStream {
   // otherwise a byte at a time through ReadByteAt, which refills or raises: the same bytes and
   // the same error either way.
   uint8_t ReadByte() {
-    if (const uint8_t* b = HeldAhead(1)) {
-      Advance(1);
-      return b[0];
-    }
+    if (const uint8_t* b = ReadHeld(1)) return b[0];
     return ReadByteAt(FPosition);
   }
   char ReadChar() { return static_cast<char>(ReadByte()); }
   uint16_t ReadWord() {
-    if (const uint8_t* b = HeldAhead(2)) {
-      Advance(2);
-      return ComposeWord(b);
-    }
+    if (const uint8_t* b = ReadHeld(2)) return ComposeWord(b);
     return ReadWordByBytes();
   }
   uint32_t ReadLong() {
-    if (const uint8_t* b = HeldAhead(4)) {
-      Advance(4);
-      return ComposeLong(b);
-    }
+    if (const uint8_t* b = ReadHeld(4)) return ComposeLong(b);
     return ReadLongByBytes();
   }
   // Overwrites s[0..count) with the next bytes; s must hold count bytes. Returns the number
@@ -67,9 +58,10 @@ class TkxFileStream {
   // The next count bytes when the window holds them all, Position moved past them; nullptr,
   // Position unchanged, when it does not.
   const uint8_t* ReadHeld(int32_t count) {
-    const uint8_t* bytes = HeldAhead(count);
-    if (bytes) Advance(static_cast<uint32_t>(count));
-    return bytes;
+    const int64_t at = static_cast<int64_t>(FPosition) - FBufferStart;
+    if (at < 0 || at + count > FBufferLength) return nullptr;
+    Advance(static_cast<uint32_t>(count));
+    return FBuffer + at;
   }
   // Raises "Out of bounds" exactly when reading the next count bytes would, reading none.
   void CheckReadable(uint64_t count) {
@@ -108,11 +100,6 @@ class TkxFileStream {
   static constexpr int32_t BufferSize = 1024;
 
  private:
-  // The count bytes at Position when the window holds them all; nullptr otherwise.
-  const uint8_t* HeldAhead(int32_t count) const {
-    const int64_t at = static_cast<int64_t>(FPosition) - FBufferStart;
-    return at >= 0 && at + count <= FBufferLength ? FBuffer + at : nullptr;
-  }
   // Position moves on with the same 32-bit wrap-around as a byte read's.
   void Advance(uint32_t count) {
     FPosition = static_cast<int32_t>(static_cast<uint32_t>(FPosition) + count);
