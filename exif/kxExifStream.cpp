@@ -8,6 +8,7 @@
 
 #include "exif/TiffTypes.h"
 #include "platform/Exception.h"
+#include "platform/FileStream.h"
 
 namespace {
 
@@ -144,13 +145,6 @@ int32_t AddToPosition(int32_t position, uint32_t delta) {
 
 }  // namespace
 
-std::string RemoveControlChars(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  AppendPrintable(result, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  return result;
-}
-
 std::string* TTagListSink::BeginLine(uint8_t kind, uint16_t tag) {
   FLine = GetTagName(kind, tag);
   FLine.push_back('=');
@@ -222,7 +216,7 @@ bool TkxExifStream::WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int
         result = true;
         break;
       }
-      if (next > 0xFFFF) break;
+      if (next > FChainLimit) break;
       offset = next;
     }
   } catch (const Exception&) {
@@ -400,18 +394,50 @@ void TkxExifStream::AppendValueText(uint16_t type, uint32_t count, uint64_t byte
   }
 }
 
+void TkxExifStream::BeginBlock(const TTiffBlock& block) {
+  FExifBase = static_cast<uint32_t>(Position());
+  FMoveLimit = int64_t{FExifBase} + block.Limit;
+  FChainLimit = block.Limit;
+}
+
+// TIFF header, at the block's start:
+//   "II" (little-endian) or "MM" (big-endian)
+//   2 bytes  the magic number, 42 in TIFF itself, in the file's byte order
+//   4 bytes  offset of the first directory, from the header
+bool TkxExifStream::ReadTiff(const TTiffBlock& block, TTagSink& sink) {
+  BeginBlock(block);
+  switch (ReadWord()) {
+    case 0x4949:  // "II"
+      SetMotorolaOrder(false);
+      break;
+    case 0x4D4D:  // "MM"
+      SetMotorolaOrder(true);
+      break;
+    default:
+      return false;
+  }
+  if (ReadWord() != block.Magic) return false;
+  const uint32_t first = ReadLong();
+  return ReadIfd(first, block.FirstKind, sink);
+}
+
 bool ReadExifData(const std::string& fileName, TStringList& list) {
   TTagListSink sink(list);
   return ReadExifData(fileName, sink);
+}
+
+bool ReadExifData(const std::string& fileName, TTagSink& sink) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  return ReadExifData(file, sink);
 }
 
 // JPEG layout read here (all numbers big-endian):
 //   FF D8                       start of image
 //   FF mm LL LL ...             segments: mm the marker, LLLL the length with itself
 //   FF E1 LL LL "Exif" 00 00    the first APP1 segment must be Exif
-//   "II"/"MM" 42 offset(4)      the TIFF header, at ExifBase
-bool ReadExifData(const std::string& fileName, TTagSink& sink) {
-  TkxExifStream reader(fileName, fmOpenRead | fmShareDenyWrite);
+//   TIFF header                 at ExifBase; its block reaches 65535 bytes past it
+bool ReadExifData(TByteSource& source, TTagSink& sink) {
+  TkxExifStream reader(source);
   if (reader.EndOfData()) return false;
   if (reader.ReadWord() != 0xFFD8) return false;
   for (;;) {
@@ -427,18 +453,11 @@ bool ReadExifData(const std::string& fileName, TTagSink& sink) {
   reader.ReadString(identifier, 4);
   if (identifier != "Exif") return false;
   if (reader.ReadWord() != 0) return false;
-  reader.SetExifBase(static_cast<uint32_t>(reader.Position()));
-  switch (reader.ReadWord()) {
-    case 0x4949:  // "II"
-      reader.SetMotorolaOrder(false);
-      break;
-    case 0x4D4D:  // "MM"
-      reader.SetMotorolaOrder(true);
-      break;
-    default:
-      return false;
-  }
-  if (reader.ReadWord() != 42) return false;
-  const uint32_t ifd0 = reader.ReadLong();
-  return reader.ReadIfd(ifd0, ikMain, sink);
+  return reader.ReadTiff(TTiffBlock{}, sink);
+}
+
+bool WalkTiffBlock(TByteSource& source, const TTiffBlock& block, TTagSink& sink) {
+  TSubSource inside(source, block.Start);
+  TkxExifStream reader(inside);
+  return reader.ReadTiff(block, sink);
 }

@@ -1,6 +1,7 @@
-// The Exif reader: TkxExifStream finds the Exif APP1 segment of a JPEG file and walks its TIFF
-// directories (IFDs) into tag lines of name, "=" and value text. Errors before the walk leave
-// ReadExifData as exceptions; errors during the walk of a directory make that walk fail.
+// The Exif reader: TkxExifStream finds the Exif APP1 segment of a JPEG file and walks the TIFF
+// directories (IFDs) of a TIFF block into tag lines of name, "=" and value text. Errors before
+// the walk leave ReadExifData and WalkTiffBlock as exceptions; errors during the walk of a
+// directory make that walk fail.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,16 @@
 #include <vector>
 
 #include "exif/TagNames.h"
+#include "exif/TiffBlock.h"
 #include "exif/kxFileStream.h"
+#include "platform/ByteSource.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
 
 // Receives the lines of a directory walk in walk order. The full tag list takes them all; a
 // sink that needs one value can decline the others, and the walk then does not read their
-// bytes but holds them against the end of the file, the 65535-byte window and the walk's
-// budget, so that the walk ends exactly as it would have after reading them.
+// bytes but holds them against the end of the file, the block's reach and the walk's budget,
+// so that the walk ends exactly as it would have after reading them.
 class TTagSink {
  public:
   virtual ~TTagSink() = default;
@@ -57,20 +60,23 @@ class TkxExifStream final : public TkxFileStream {
  public:
   using TkxFileStream::TkxFileStream;
 
-  // Refuses, with Exception("Exif section out of bounds"), a move more than 65535 bytes past
-  // ExifBase once ExifBase is set; sequential reads are not tested.
+  // Once a block is being walked, refuses with Exception("Exif section out of bounds") a move
+  // more than the block's limit past its header; sequential reads are not tested.
   void SetPosition(int32_t value) override {
-    if (FExifBase != 0 && static_cast<int64_t>(value) > static_cast<int64_t>(FExifBase + 65535u))
-      throw Exception("Exif section out of bounds");
+    if (static_cast<int64_t>(value) > FMoveLimit) throw Exception("Exif section out of bounds");
     TkxFileStream::SetPosition(value);
   }
 
-  // Walks the directory at ExifBase + offset, its sub-directories and its chain. True when
+  // Takes the TIFF header at Position as the block's (offsets count from there) and puts the
+  // block's limit in force for every later move.
+  void BeginBlock(const TTiffBlock& block);
+  // Reads the TIFF header at Position (byte order, the block's magic, the first directory's
+  // offset) and walks the directories from there. False for a header that is none; a read
+  // past the end of the source raises "Out of bounds", as any read does.
+  bool ReadTiff(const TTiffBlock& block, TTagSink& sink);
+  // Walks the directory at the header + offset, its sub-directories and its chain. True when
   // every entry was handled and the chain ended properly; no Exception-class error leaves it.
   bool ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink);
-
-  uint32_t ExifBase() const { return FExifBase; }
-  void SetExifBase(uint32_t base) { FExifBase = base; }
 
  private:
   bool WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int depth);
@@ -101,7 +107,12 @@ class TkxExifStream final : public TkxFileStream {
     std::unordered_set<uint32_t> FMoreSet;
   };
 
+  // The position of the block's TIFF header, and the highest position a move may reach: no
+  // limit until a block is walked.
   uint32_t FExifBase = 0;
+  int64_t FMoveLimit = INT64_MAX;
+  // The largest next-directory offset a chain walk follows.
+  uint32_t FChainLimit = 0;
   TDirectoryPath FPath;
   // Bytes the walk may still read, so that a directory reached again and again by distinct
   // pointers cannot make the walk grow without end.
@@ -113,6 +124,10 @@ class TkxExifStream final : public TkxFileStream {
 // before the first directory.
 bool ReadExifData(const std::string& fileName, TStringList& list);
 bool ReadExifData(const std::string& fileName, TTagSink& sink);
+// The same over JPEG bytes from a source.
+bool ReadExifData(TByteSource& source, TTagSink& sink);
 
-// The text without its bytes of code 0 to 31, wherever they stand.
-std::string RemoveControlChars(std::string_view text);
+// Walks the TIFF block of a source that is not a JPEG (a TIFF file, a container's EXIF item):
+// offsets count from the block's start, and no read reaches before it. The outcomes are
+// ReadTiff's.
+bool WalkTiffBlock(TByteSource& source, const TTiffBlock& block, TTagSink& sink);

@@ -6,8 +6,8 @@
 
 void RaiseOutOfBounds() { throw Exception("Out of bounds"); }
 
-TkxFileStream::TkxFileStream(const std::string& fileName, uint16_t mode) : FStream(fileName, mode) {
-  FBufferLength = FStream.View(0, BufferSize, FBuffer);
+TkxFileStream::TkxFileStream(TByteSource& source) : FSource(source) {
+  FBufferLength = FSource.View(0, BufferSize, FBuffer);
 }
 
 TkxFileStream::~TkxFileStream() = default;
@@ -24,7 +24,7 @@ void TkxFileStream::LoadBuffer(int32_t pos) {
   if (InBuffer(pos)) return;
   // No file position is negative: such a refill holds nothing, so the read fails.
   FBufferStart = pos;
-  FBufferLength = FStream.View(pos, BufferSize, FBuffer);
+  FBufferLength = FSource.View(pos, BufferSize, FBuffer);
 }
 
 uint8_t TkxFileStream::ReadByteAt(int32_t pos) {

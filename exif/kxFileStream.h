@@ -1,21 +1,22 @@
-// TkxFileStream: reads one file through a 1024-byte buffer at a logical position of its own and
-// composes 16- and 32-bit numbers in either byte order. Knows nothing of JPEG or EXIF. A read
-// the file cannot serve raises Exception("Out of bounds"); the reader itself catches nothing.
-// The buffer is a window on the bytes the file stream holds, so no byte is copied to fill it.
+// TkxFileStream: reads a byte source (a file, or bytes in memory) through a 1024-byte buffer at
+// a logical position of its own and composes 16- and 32-bit numbers in either byte order. Knows
+// nothing of JPEG or EXIF. A read the source cannot serve raises Exception("Out of bounds"); the
+// reader itself catches nothing. The buffer is a window on the bytes the source holds, so no
+// byte is copied to fill it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/FileStream.h"
+#include "platform/ByteSource.h"
 
 // The reader's one error for reads the file cannot serve.
 [[noreturn]] void RaiseOutOfBounds();
 
 class TkxFileStream {
  public:
-  // Opens the file (EFOpenError when it cannot be opened) and fills the buffer from its start.
-  TkxFileStream(const std::string& fileName, uint16_t mode);
+  // Reads source, which outlives the reader, and fills the buffer from its start.
+  explicit TkxFileStream(TByteSource& source);
   virtual ~TkxFileStream();
   TkxFileStream(const TkxFileStream&) = delete;
   TkxFileStream& operator=(const TkxFileStream&) = delete;
@@ -70,7 +71,7 @@ class TkxFileStream {
     // can. Positions past the 32-bit range lie past the end of any file the reader handles.
     if (count > static_cast<uint64_t>(INT32_MAX)) RaiseOutOfBounds();
     const int64_t last = static_cast<int64_t>(FPosition) + static_cast<int64_t>(count) - 1;
-    if (last > INT32_MAX || FPosition < 0 || !FStream.HasByteAt(last)) RaiseOutOfBounds();
+    if (last > INT32_MAX || FPosition < 0 || !FSource.HasByteAt(last)) RaiseOutOfBounds();
   }
   // Moves past the next count bytes without reading them, failing exactly when reading them
   // would fail; Position stays where it was on a failure.
@@ -107,8 +108,8 @@ class TkxFileStream {
   uint16_t ReadWordByBytes();
   uint32_t ReadLongByBytes();
 
-  TFileStream FStream;
-  // The buffer's BufferLength bytes, inside the file stream's block.
+  TByteSource& FSource;
+  // The buffer's BufferLength bytes, inside the source's own.
   const uint8_t* FBuffer = nullptr;
   int32_t FBufferStart = 0;
   int32_t FBufferLength = 0;

@@ -1,17 +1,19 @@
-// TFileStream: one file opened for reading. Reads are served from two blocks of the file held
-// in the stream, each filled with one positioned read of the operating system, so the many
-// small reads of a header walk cost one or two system calls; the caller reads the held bytes in
-// place. Writing is not offered: nothing writes photos.
+// TFileStream: one file opened for reading, as a byte source. Reads are served from two blocks
+// of the file held in the stream, each filled with one positioned read of the operating system,
+// so the many small reads of a header walk cost one or two system calls; the caller reads the
+// held bytes in place. Writing is not offered: nothing writes photos.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/ByteSource.h"
+
 // Open modes in the encoding of the component library's file streams.
 constexpr uint16_t fmOpenRead = 0x0000;
 constexpr uint16_t fmShareDenyWrite = 0x0020;  // others may read the file but not write it
 
-class TFileStream {
+class TFileStream final : public TByteSource {
  public:
   // Opens fileName for reading; with fmShareDenyWrite the open fails while another process
   // holds the file open for writing (on Windows; POSIX has no such sharing). Raises
@@ -25,11 +27,11 @@ class TFileStream {
   // bytes points at them until the next call. Fills a block from the file when none holds
   // them. Returns how many are held: as many as asked unless the file ends first, 0 at or past
   // the end of the file, for a negative offset, and on a read error.
-  int32_t View(int64_t offset, int32_t count, const uint8_t*& bytes);
+  int32_t View(int64_t offset, int32_t count, const uint8_t*& bytes) override;
   // True when the file has a byte at offset. Answered from the blocks when it can be; past
   // them by reading there while the later block is unused, else by the file's size, asked of
   // the system once. Bytes that a view shows stay where they are.
-  bool HasByteAt(int64_t offset) {
+  bool HasByteAt(int64_t offset) override {
     if (FHead.Covers(offset) || FLater.Covers(offset)) return true;
     return HasByteBeyondBlocks(offset);
   }
@@ -43,7 +45,7 @@ class TFileStream {
   // later place then reads each once. The sizes are measured; see bench/README.md.
   static constexpr int32_t HeadSize = 8 * 1024;
   static constexpr int32_t FirstLaterSize = 4 * 1024;
-  static constexpr int32_t BlockSize = 64 * 1024;
+  static constexpr int32_t BlockSize = MaxView;
 
  private:
   struct TBlock {

@@ -81,11 +81,13 @@ TEST(ExifLocator, OffsetsCountFromTheTiffHeaderAfterAJfifSegment) {
 }
 
 TEST(ExifLocator, RangeTestRefusesMovesMoreThan65535BytesPastTheTiffHeader) {
-  TTempDir dir;
-  TkxExifStream s(dir.Write("x.jpg", TBytes(100, 0)), fmOpenRead | fmShareDenyWrite);
-  s.SetPosition(1 << 30);  // no test while ExifBase is 0
+  const TBytes file(100, 0);
+  TMemorySource source(file);
+  TkxExifStream s(source);
+  s.SetPosition(1 << 30);  // no test before a block is begun
   EXPECT_EQ(s.Position(), 1 << 30);
-  s.SetExifBase(30);
+  s.SetPosition(30);
+  s.BeginBlock(TTiffBlock{});  // the JPEG block: a 65535-byte window past the header at 30
   s.SetPosition(30 + 65535);
   EXPECT_EQ(s.Position(), 30 + 65535);
   s.SetPosition(-7);  // negative positions pass; the read fails instead

@@ -1,4 +1,5 @@
-// The buffered reader's window rules, byte order and failures, on small files written here.
+// The buffered reader's window rules, byte order and failures, on bytes in memory; and the
+// file stream's opening of files, on files written here.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "exif/kxFileStream.h"
 #include "platform/Exception.h"
+#include "platform/FileStream.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -29,8 +31,9 @@ void ExpectOutOfBounds(const std::function<void()>& read) {
 }
 
 TEST(FileStream, BufferWindowFollowsTheReadsThatMissIt) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("a.bin", Counting(2000)), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = Counting(2000);
+  TMemorySource source(file);
+  TkxFileStream s(source);
   EXPECT_EQ(s.BufferStart(), 0);
   EXPECT_EQ(s.BufferLength(), 1024);
   EXPECT_EQ(s.ReadByteAt(1023), static_cast<uint8_t>(1023 * 7));
@@ -45,15 +48,17 @@ TEST(FileStream, BufferWindowFollowsTheReadsThatMissIt) {
 }
 
 TEST(FileStream, EmptyFileHasNoDataAndEveryReadFails) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("empty.bin", {}), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = {};
+  TMemorySource source(file);
+  TkxFileStream s(source);
   EXPECT_TRUE(s.EndOfData());
   ExpectOutOfBounds([&] { s.ReadByte(); });
 }
 
 TEST(FileStream, ReadPastTheEndFailsAndLaterReadsInsideStillSucceed) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("k.bin", Counting(1024)), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = Counting(1024);
+  TMemorySource source(file);
+  TkxFileStream s(source);
   ExpectOutOfBounds([&] { s.ReadByteAt(1024); });
   EXPECT_TRUE(s.EndOfData());
   EXPECT_EQ(s.ReadByteAt(0), 0);
@@ -63,8 +68,9 @@ TEST(FileStream, ReadPastTheEndFailsAndLaterReadsInsideStillSucceed) {
 }
 
 TEST(FileStream, WordsAndLongsFollowTheByteOrder) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("o.bin", {0x12, 0x34, 0x56, 0x78}), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = {0x12, 0x34, 0x56, 0x78};
+  TMemorySource source(file);
+  TkxFileStream s(source);
   EXPECT_TRUE(s.MotorolaOrder());
   EXPECT_EQ(s.ReadWord(), 0x1234);
   s.SetPosition(0);
@@ -77,16 +83,18 @@ TEST(FileStream, WordsAndLongsFollowTheByteOrder) {
 }
 
 TEST(FileStream, FailedWordLeavesThePositionAfterTheBytesRead) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("t.bin", {0x12, 0x34, 0x56}), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = {0x12, 0x34, 0x56};
+  TMemorySource source(file);
+  TkxFileStream s(source);
   EXPECT_EQ(s.ReadWord(), 0x1234);
   ExpectOutOfBounds([&] { s.ReadWord(); });
   EXPECT_EQ(s.Position(), 3);
 }
 
 TEST(FileStream, SetPositionPastTheEndIsNoticedOnlyByTheNextRead) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("p.bin", Counting(10)), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = Counting(10);
+  TMemorySource source(file);
+  TkxFileStream s(source);
   s.SetPosition(100000);
   EXPECT_FALSE(s.EndOfData());
   EXPECT_EQ(s.Position(), 100000);
@@ -94,8 +102,9 @@ TEST(FileStream, SetPositionPastTheEndIsNoticedOnlyByTheNextRead) {
 }
 
 TEST(FileStream, ReadStringStoresWhatItReadBeforeFailing) {
-  TTempDir dir;
-  TkxFileStream s(dir.Write("s.bin", BytesOf("abcdef")), fmOpenRead | fmShareDenyWrite);
+  const TBytes file = BytesOf("abcdef");
+  TMemorySource source(file);
+  TkxFileStream s(source);
   std::string text = "xyzw";
   EXPECT_EQ(s.ReadString(text, 0), 0);
   EXPECT_EQ(text, "xyzw");
@@ -105,10 +114,10 @@ TEST(FileStream, ReadStringStoresWhatItReadBeforeFailing) {
 }
 
 TEST(FileStream, SpansAndSkipsFailExactlyWhereByteReadsWould) {
-  // Past the file stream's first read and across several of its blocks.
-  TTempDir dir;
+  // Past the first window and across many of them.
   const TBytes bytes = Counting(200000);
-  TkxFileStream s(dir.Write("b.bin", bytes), fmOpenRead | fmShareDenyWrite);
+  TMemorySource source(bytes);
+  TkxFileStream s(source);
   TBytes got;
   s.SetPosition(10);
   while (got.size() < bytes.size() - 10) {
@@ -138,7 +147,7 @@ TEST(FileStream, SpansAndSkipsFailExactlyWhereByteReadsWould) {
                {5, 0, true}};
   for (const auto& skip : skips) {
     SCOPED_TRACE(std::to_string(skip.From) + " + " + std::to_string(skip.Count));
-    TkxFileStream fresh(dir.Path() + "b.bin", fmOpenRead | fmShareDenyWrite);
+    TkxFileStream fresh(source);
     fresh.SetPosition(skip.From);
     if (skip.Readable) {
       fresh.SkipBytes(skip.Count);
@@ -153,14 +162,14 @@ TEST(FileStream, SpansAndSkipsFailExactlyWhereByteReadsWould) {
 
 TEST(FileStream, FolderIsRefusedAsNoFile) {
   TTempDir dir;
-  EXPECT_THROW(TkxFileStream(dir.Path(), fmOpenRead | fmShareDenyWrite), EFOpenError);
+  EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead | fmShareDenyWrite), EFOpenError);
 }
 
 TEST(FileStream, MissingFileRaisesTheOpenErrorWithItsPath) {
   TTempDir dir;
   const std::string path = dir.Path() + "missing.jpg";
   try {
-    TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
+    TFileStream file(path, fmOpenRead | fmShareDenyWrite);
     FAIL();
   } catch (const EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Cannot open file " + path);
@@ -171,7 +180,8 @@ TEST(FileStream, PathsOutsideTheLegacyCodePageOpen) {
   TTempDir dir;
   const std::string path =
       dir.Write("\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xE5\x86\x99\xE7\x9C\x9F.jpg", BytesOf("xy"));
-  TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
+  TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+  TkxFileStream s(file);
   EXPECT_EQ(s.ReadWord(), ('x' << 8) | 'y');
 }
 
@@ -182,7 +192,8 @@ TEST(FileStream, NamedPipeWithoutAWriterNeverBlocksTheOpen) {
   TTempDir dir;
   const std::string path = dir.Path() + "pipe.jpg";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  TkxFileStream s(path, fmOpenRead | fmShareDenyWrite);
+  TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+  TkxFileStream s(file);
   EXPECT_THROW(s.ReadWord(), Exception);
 }
 #endif
@@ -195,9 +206,9 @@ TEST(FileStream, FileHeldOpenForWritingIsRefused) {
   const std::string path = dir.Write("busy.jpg", BytesOf("xy"));
   std::ofstream writer(FsPath(path), std::ios::binary | std::ios::app);
   ASSERT_TRUE(writer.is_open());
-  EXPECT_THROW(TkxFileStream(path, fmOpenRead | fmShareDenyWrite), EFOpenError);
+  EXPECT_THROW(TFileStream(path, fmOpenRead | fmShareDenyWrite), EFOpenError);
   writer.close();
-  EXPECT_NO_THROW(TkxFileStream(path, fmOpenRead | fmShareDenyWrite));
+  EXPECT_NO_THROW(TFileStream(path, fmOpenRead | fmShareDenyWrite));
 #endif
 }
 

@@ -399,14 +399,17 @@ TEST(IfdWalker, DateSinkAgreesWithTheFullTagList) {
   }
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(i);
-    TTempDir dir;
-    EXPECT_EQ(ExifReadingsProblem(dir.Write("p.jpg", files[i])), "");
+    EXPECT_EQ(ExifReadingsProblem(files[i]), "");
   }
 }
 
-TEST(IfdWalker, RemoveControlCharsKeepsEveryByteFrom32Up) {
-  EXPECT_EQ(RemoveControlChars(std::string("A\0B\x1F\x20\x7F\x80\xFF", 8)), "AB \x7F\x80\xFF");
-  EXPECT_EQ(RemoveControlChars(""), "");
+TEST(IfdWalker, AsciiTextKeepsEveryByteFrom32Up) {
+  TExifBuilder b;
+  const int ifd0 = b.AddDirectory();
+  b.AddEntry(ifd0, 0x010E, ttAscii, 8, BytesOf(std::string("A\0B\x1F\x20\x7F\x80\xFF", 8)));
+  TStringList list;
+  ASSERT_EQ(ReadOutcome(ExifJpeg(b.Tiff()), list), "true");
+  EXPECT_EQ(Lines(list), std::vector<std::string>{"ImageDescription=AB \x7F\x80\xFF"});
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
-// Runs ReadExifData on bytes written to a temporary file and names the outcome.
+// Runs ReadExifData on bytes in memory and names the outcome.
 #pragma once
 
 #include <string>
 
 #include "exif/kxExifStream.h"
 #include "platform/Exception.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/JpegBuilder.h"
 
 // "true", "false", or "error: " and the message of the exception that left ReadExifData.
 inline std::string ReadOutcome(const TBytes& file, TStringList& list) {
-  TTempDir dir;
-  const std::string path = dir.Write("photo.jpg", file);
+  TMemorySource source(file);
+  TTagListSink sink(list);
   try {
-    return ReadExifData(path, list) ? "true" : "false";
+    return ReadExifData(source, sink) ? "true" : "false";
   } catch (const Exception& e) {
     return "error: " + e.Message();
   }

@@ -121,10 +121,10 @@ class TRow {
     std::fflush(stdout);  // a crash then leaves the input's name on the screen
   }
 
-  // Reads the file at path both ways; label names this member of a family in a failure.
-  void Read(const std::string& path, const std::string& label = std::string()) {
-    const TReading tags = Measure([&] { return ReadTagList(path); });
-    const TReading date = Measure([&] { return ReadDateLookup(path); });
+  // Reads the file's bytes both ways; label names this member of a family in a failure.
+  void Read(const TBytes& file, const std::string& label = std::string()) {
+    const TReading tags = Measure([&] { return ReadTagList(file); });
+    const TReading date = Measure([&] { return ReadDateLookup(file); });
     ++FInputs;
     ++InputsTried;
     ++FOutcomes[tags.Outcome];
@@ -144,8 +144,9 @@ class TRow {
     if (!disagreement.empty()) Fail(where, disagreement);
   }
 
-  void Read(const TTempDir& dir, const TBytes& file, const std::string& label = std::string()) {
-    Read(dir.Write("hostile.jpg", file), label);
+  // A failure of a member of the family found outside the two readings.
+  void FailMember(const std::string& label, const std::string& what) {
+    Fail(FName + ", " + label, what);
   }
 
   ~TRow() {
@@ -548,42 +549,63 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
+// How the tag list read from the file at path differs from the one read from its bytes, or "".
+std::string FileAndMemoryDiffer(const std::string& path, const TBytes& bytes) {
+  const auto read = [](const std::function<bool(TStringList&)>& readInto) {
+    TStringList list;
+    std::string outcome;
+    try {
+      outcome = readInto(list) ? "true" : "false";
+    } catch (const Exception& e) {
+      outcome = "error: " + e.Message();
+    }
+    for (int i = 0; i < list.Count(); ++i) outcome += "\n" + list[i];
+    return outcome;
+  };
+  const std::string fromFile = read([&](TStringList& list) { return ReadExifData(path, list); });
+  const std::string fromMemory = read([&](TStringList& list) {
+    TMemorySource source(bytes);
+    TTagListSink sink(list);
+    return ReadExifData(source, sink);
+  });
+  return fromFile == fromMemory ? std::string() : "the file and its bytes read differently";
+}
+
 }  // namespace
 
 int main() {
   const TTempDir dir;
   std::printf("%-62s %6s  %8s  %8s  %s\n", "input", "inputs", "worst ms", "peak KiB", "outcome");
 
-  TRow(("a chain of 20,000 directories")).Read(dir, Chain(20000));
-  TRow("the longest chain the 64 KiB window holds (10,922)").Read(dir, Chain(10922));
-  TRow("20,000 directories nested by Exif pointers").Read(dir, NestedByPointers(20000));
-  TRow("32 levels of directories, each pointing 1,000 times to the next")
-      .Read(dir, FanOut(32, 1000));
-  TRow("3 levels of directories, each pointing 300 times to the next").Read(dir, FanOut(3, 300));
-  for (const TLoop& loop : Loops()) TRow(loop.Name).Read(dir, loop.Make());
+  TRow(("a chain of 20,000 directories")).Read(Chain(20000));
+  TRow("the longest chain the 64 KiB window holds (10,922)").Read(Chain(10922));
+  TRow("20,000 directories nested by Exif pointers").Read(NestedByPointers(20000));
+  TRow("32 levels of directories, each pointing 1,000 times to the next").Read(FanOut(32, 1000));
+  TRow("3 levels of directories, each pointing 300 times to the next").Read(FanOut(3, 300));
+  for (const TLoop& loop : Loops()) TRow(loop.Name).Read(loop.Make());
 
   for (const uint32_t count : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x00100000u}) {
     TRow row("a count of " + Hex(count) + " for every handled type");
     for (const uint16_t type : HandledTypes) {
-      row.Read(dir, HugeCount(type, count, 64 << 10), TypeName(type));
+      row.Read(HugeCount(type, count, 64 << 10), TypeName(type));
       // Counts too large to read at all, also where the file would serve a long read. (Long
       // reads that large files can serve are the 8 MiB photo's row.)
       if (count >= 0x7FFFFFFF)
-        row.Read(dir, HugeCount(type, count, 4 << 20), TypeName(type) + " in a 4 MiB file");
+        row.Read(HugeCount(type, count, 4 << 20), TypeName(type) + " in a 4 MiB file");
     }
   }
-  TRow("a 65,535-entry directory of every handled type").Read(dir, WideDirectory(false));
-  TRow("a 65,535-entry directory of DateTime entries").Read(dir, WideDirectory(true));
+  TRow("a 65,535-entry directory of every handled type").Read(WideDirectory(false));
+  TRow("a 65,535-entry directory of DateTime entries").Read(WideDirectory(true));
   {
     TRow row("an 8 MiB photo whose every entry shows the rest of the file");
     for (const uint16_t type : {ttUndefined, ttAscii, ttShort, ttByte})
-      row.Read(dir, WholeFileValues(type, 16, 8 << 20), TypeName(type));
+      row.Read(WholeFileValues(type, 16, 8 << 20), TypeName(type));
   }
   for (const size_t mib : {8, 32}) {
     TRow row((mib == 8 ? "an " : "a ") + std::to_string(mib) +
              " MiB photo whose 64 entries each show 1 MiB of it");
     for (const uint16_t type : {ttByte, ttUndefined, ttShort})
-      row.Read(dir, SlicedValues(type, mib << 20), TypeName(type));
+      row.Read(SlicedValues(type, mib << 20), TypeName(type));
   }
 
   {
@@ -591,23 +613,28 @@ int main() {
     const TBytes photo = CameraLikePhoto(start, end);
     TRow row("every cut of a " + std::to_string(photo.size() >> 10) + " KiB camera photo in its " +
              std::to_string((end - start) >> 10) + " KiB Exif segment");
+    row.Read(photo, "whole");
+    // Cut from the end of the segment down to its first byte, one byte at a time. Each cut is
+    // also read from a file, which must give what its bytes in memory give.
     const std::string path = dir.Write("hostile.jpg", photo);
-    row.Read(path, "whole");
-    // Cut from the end of the segment down to its first byte, one byte at a time.
     for (size_t length = end; length + 1 > start; --length) {
+      const TBytes cut(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(length));
+      const std::string label = "cut to " + std::to_string(length) + " bytes";
+      row.Read(cut, label);
       std::filesystem::resize_file(FsPath(path), length);
-      row.Read(path, "cut to " + std::to_string(length) + " bytes");
+      if (const std::string differs = FileAndMemoryDiffer(path, cut); !differs.empty())
+        row.FailMember(label, differs);
     }
   }
   {
     TRow row("64 KiB of random bytes after a valid header");
     for (unsigned seed = 1; seed <= 150; ++seed)
-      row.Read(dir, RandomAfterHeader(seed, seed % 2 == 0), "seed " + std::to_string(seed));
+      row.Read(RandomAfterHeader(seed, seed % 2 == 0), "seed " + std::to_string(seed));
   }
   {
     TRow row("a random directory of handled types in 64 KiB");
     for (unsigned seed = 1; seed <= 300; ++seed)
-      row.Read(dir, RandomDirectory(seed, seed % 2 == 0), "seed " + std::to_string(seed));
+      row.Read(RandomDirectory(seed, seed % 2 == 0), "seed " + std::to_string(seed));
   }
 
   std::printf("\n%d inputs, each read as a tag list and as a date lookup\n", InputsTried);

@@ -8,20 +8,18 @@
 
 namespace {
 
-// The errors that may leave the reader: a file it cannot open, a file that ends before the
-// first directory. The walk's own errors stay inside it.
-bool IsReaderError(const std::string& message, const std::string& path) {
-  return message == "Out of bounds" || message == "Cannot open file " + path;
-}
+// The one error that may leave the reader of bytes in memory: a file that ends before the first
+// directory. The walk's own errors stay inside it.
+bool IsReaderError(const std::string& message) { return message == "Out of bounds"; }
 
 // Runs read, which returns the reader's result, and records how it ended.
 template <typename Read>
-void Run(const std::string& path, TExifReading& reading, Read read) {
+void Run(TExifReading& reading, Read read) {
   try {
     reading.Outcome = read() ? "true" : "false";
   } catch (const Exception& e) {
     reading.Outcome = "error: " + e.Message();
-    if (!IsReaderError(e.Message(), path))
+    if (!IsReaderError(e.Message()))
       reading.Problem = "an error the reader does not raise left it: " + e.Message();
   } catch (const std::exception& e) {
     reading.Outcome = "foreign error";
@@ -31,10 +29,12 @@ void Run(const std::string& path, TExifReading& reading, Read read) {
 
 }  // namespace
 
-TExifReading ReadTagList(const std::string& path) {
+TExifReading ReadTagList(std::span<const uint8_t> file) {
   TExifReading reading;
   TStringList list;
-  Run(path, reading, [&] { return ReadExifData(path, list); });
+  TMemorySource source(file);
+  TTagListSink sink(list);
+  Run(reading, [&] { return ReadExifData(source, sink); });
   for (int i = 0; i < list.Count() && reading.Problem.empty(); ++i) {
     const std::string& line = list[i];
     const size_t equals = line.find('=');
@@ -49,10 +49,11 @@ TExifReading ReadTagList(const std::string& path) {
   return reading;
 }
 
-TExifReading ReadDateLookup(const std::string& path) {
+TExifReading ReadDateLookup(std::span<const uint8_t> file) {
   TExifReading reading;
   TDateTimeSink sink;
-  Run(path, reading, [&] { return ReadExifData(path, sink); });
+  TMemorySource source(file);
+  Run(reading, [&] { return ReadExifData(source, sink); });
   reading.DateTime = sink.DateTime();
   return reading;
 }
@@ -66,9 +67,9 @@ std::string Disagreement(const TExifReading& tags, const TExifReading& date) {
   return std::string();
 }
 
-std::string ExifReadingsProblem(const std::string& path) {
-  const TExifReading tags = ReadTagList(path);
-  const TExifReading date = ReadDateLookup(path);
+std::string ExifReadingsProblem(std::span<const uint8_t> file) {
+  const TExifReading tags = ReadTagList(file);
+  const TExifReading date = ReadDateLookup(file);
   if (!tags.Problem.empty()) return "tag list: " + tags.Problem;
   if (!date.Problem.empty()) return "date lookup: " + date.Problem;
   return Disagreement(tags, date);

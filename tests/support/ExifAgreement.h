@@ -3,6 +3,8 @@
 // the exif fuzz target hold every file they read to it.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 // One reading of one file.
@@ -12,19 +14,18 @@ struct TExifReading {
   std::string Problem;   // what is wrong with the reading on its own, "" when nothing
 };
 
-// Reads the file into the full tag list. A problem: an error leaves the reader that is not its
-// own ("Out of bounds", or "Cannot open file " and the path), or a line has no name and "=",
-// or holds a byte below 32.
-TExifReading ReadTagList(const std::string& path);
+// Reads the file's bytes into the full tag list. A problem: an error leaves the reader that is
+// not its own ("Out of bounds"), or a line has no name and "=", or holds a byte below 32.
+TExifReading ReadTagList(std::span<const uint8_t> file);
 
-// Reads the file through the date lookup, the only reading the rename run makes. A problem: an
-// error leaves the reader that is not its own.
-TExifReading ReadDateLookup(const std::string& path);
+// Reads the file's bytes through the date lookup, the only reading the rename run makes. A
+// problem: an error leaves the reader that is not its own.
+TExifReading ReadDateLookup(std::span<const uint8_t> file);
 
 // How the two readings of one file disagree: in their outcome, or, where both read the file, in
 // the DateTime they found. "" when they agree.
 std::string Disagreement(const TExifReading& tags, const TExifReading& date);
 
-// Both readings of the file at path and the checks on them: the first problem or disagreement
+// Both readings of the file's bytes and the checks on them: the first problem or disagreement
 // found, "" when the readings are sound and agree.
-std::string ExifReadingsProblem(const std::string& path);
+std::string ExifReadingsProblem(std::span<const uint8_t> file);
