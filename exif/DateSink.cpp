@@ -49,14 +49,3 @@ const std::string& TDateSink::Value(TDateTag tag) const {
       return FDigitized.Value;
   }
 }
-
-const char* DateTagName(TDateTag tag) {
-  switch (tag) {
-    case TDateTag::Modified:
-      return "DateTime";
-    case TDateTag::Taken:
-      return "DateTimeOriginal";
-    default:
-      return "DateTimeDigitized";
-  }
-}

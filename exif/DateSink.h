@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "exif/Moment.h"
 #include "exif/kxExifStream.h"
-
-enum class TDateTag { Modified, Taken, Digitized };
 
 class TDateSink final : public TTagSink {
  public:
@@ -29,6 +28,3 @@ class TDateSink final : public TTagSink {
   int FOpen = 0;
   std::string FLine;
 };
-
-// The tag's name as reasons give it: "DateTime", "DateTimeOriginal" or "DateTimeDigitized".
-const char* DateTagName(TDateTag tag);
