@@ -34,7 +34,12 @@ else()
   # Man page and changelog compressed as Debian wants them: gzip -9, no name or time stored.
   # The changelog's date is the release's (SOURCE_DATE_EPOCH when set).
   string(TIMESTAMP ZORVANE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/zorvane-cli.1.in ${packaging}/zorvane-cli.1 @ONLY)
+  add_custom_command(
+    OUTPUT ${packaging}/zorvane-cli.1
+    COMMAND zorvane-man ${PROJECT_SOURCE_DIR}/docs/zorvane-cli.1.in ${packaging}/zorvane-cli.1
+            ${PROJECT_VERSION}
+    DEPENDS zorvane-man ${PROJECT_SOURCE_DIR}/docs/zorvane-cli.1.in
+    VERBATIM)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${packaging}/changelog @ONLY)
   add_custom_command(
     OUTPUT ${packaging}/zorvane-cli.1.gz ${packaging}/changelog.gz

@@ -28,9 +28,10 @@ struct TMoment {
   std::string SubSeconds;
   // Where the moment came from: the date it stands for, the field ("DateTimeOriginal",
   // "xmp:CreateDate", "mvhd creation time") and the container ("JPEG", "HEIF", "QuickTime").
+  // The two names are constants of the program, which outlive every moment.
   TDateTag Tag = TDateTag::Modified;
-  std::string Field;
-  std::string Container;
+  std::string_view Field;
+  std::string_view Container;
 };
 
 // Fills the fields of moment from its Text when that is "YYYY:MM:DD HH:MM:SS" naming a real

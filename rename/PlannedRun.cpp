@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
 #include <map>
 #include <set>
 
-#include "exif/kxExifStream.h"
+#include "formats/Formats.h"
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
+#include "rename/PhotoDates.h"
 #include "rename/RenameRecord.h"
-#include "rename/RenameRun.h"
 
 namespace {
 
@@ -20,61 +19,49 @@ using TNameSet = std::set<std::string, TFileNameLess>;
 // nest without end.
 constexpr int MaxFolderDepth = 64;
 
+// One file of a folder's plan: its name, then what reading it gave.
 struct TPhoto {
   std::string Name;
-  std::string Stem;  // date name and suffix, without ".jpg"; empty when there is no date
+  std::string Extension;  // the new name's: the file's own, in lower case
+  std::string Stem;       // the new name without extension; empty when there is no date
   std::string Problem;
 };
 
-std::string DateName(const std::string& value) {
-  std::string name = value;
-  std::replace(name.begin(), name.end(), ':', '-');
-  return name;
-}
-
-// The photo's date name after the options' list of tags, or the reason why it has none.
-std::string ReadDateName(const std::string& path, const std::vector<TDateTag>& dates,
-                         std::string& problem) {
-  TDateSink sink;
-  try {
-    if (!ReadExifData(path, sink)) {
-      problem = "the EXIF data cannot be read";
-      return std::string();
-    }
-  } catch (const std::exception& e) {
-    problem = std::string("the EXIF data cannot be read (") + e.what() + ")";
-    return std::string();
+// The read and choose stages for one photo: its date's stem with the text to add, or the
+// reason it has none.
+void NamePhoto(const std::string& path, const TPlanOptions& options, const std::string& suffix,
+               TPhoto& photo) {
+  const TPhotoDates dates = ReadPhotoDates(path);
+  if (!dates.Problem.empty()) {
+    photo.Problem = dates.Problem;
+    return;
   }
-  std::string reasons;
-  for (const TDateTag tag : dates) {
-    const std::string name = DateName(sink.Value(tag));
-    const char* why = nullptr;
-    if (name.empty())
-      why = " is missing";
-    else if (name == "0000-00-00 00-00-00")
-      why = " is all zero";
-    else if (!IsPlainDateName(name))
-      why = " is not a plain name";
-    else
-      return name;
-    if (!reasons.empty()) reasons += ", ";
-    reasons += DateTagName(tag);
-    reasons += why;
+  TMoment moment;
+  if (!ChooseDate(dates, options.Dates, moment, photo.Problem)) return;
+  photo.Stem = DefaultStem(moment) + suffix;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  problem = reasons;
-  return std::string();
+  return lower;
 }
 
-std::string NumberedName(const std::string& stem, unsigned number) {
-  return number == 1 ? stem + ".jpg" : stem + " (" + std::to_string(number) + ").jpg";
+std::string NumberedName(const std::string& stem, unsigned number, const std::string& extension) {
+  return number == 1 ? stem + extension : stem + " (" + std::to_string(number) + ")" + extension;
 }
 
-// The number n of a name "stem.jpg" (1) or "stem (n).jpg" (n >= 2), compared as the platform
+// The number n of a name "stem.ext" (1) or "stem (n).ext" (n >= 2), compared as the platform
 // compares names; 0 when the name is no name of the stem's group.
-unsigned GroupNumber(const std::string& name, const std::string& stem) {
-  if (name.size() < 4 || CompareFileNames(std::string_view(name).substr(name.size() - 4), ".jpg"))
+unsigned GroupNumber(const std::string& name, const std::string& stem,
+                     const std::string& extension) {
+  const size_t length = extension.size();
+  if (name.size() < length ||
+      CompareFileNames(std::string_view(name).substr(name.size() - length), extension))
     return 0;
-  const std::string_view base = std::string_view(name).substr(0, name.size() - 4);
+  const std::string_view base = std::string_view(name).substr(0, name.size() - length);
   if (CompareFileNames(base, stem) == 0) return 1;
   if (base.size() < 4 || base.back() != ')') return 0;
   const size_t open = base.rfind(" (");
@@ -112,7 +99,8 @@ void PlanFolder(const std::string& folder, const std::vector<TPhoto>& photos, TN
   std::vector<bool> keeps(photos.size(), false);
   if (options.SameSecond == TSameSecond::Number) {
     for (size_t i = 0; i < photos.size(); ++i)
-      keeps[i] = !photos[i].Stem.empty() && GroupNumber(photos[i].Name, photos[i].Stem) != 0;
+      keeps[i] = !photos[i].Stem.empty() &&
+                 GroupNumber(photos[i].Name, photos[i].Stem, photos[i].Extension) != 0;
   }
   for (size_t i = 0; i < photos.size(); ++i) {
     const TPhoto& photo = photos[i];
@@ -123,7 +111,7 @@ void PlanFolder(const std::string& folder, const std::vector<TPhoto>& photos, TN
       step.Problem = photo.Problem;
       continue;
     }
-    const std::string plain = photo.Stem + ".jpg";
+    const std::string plain = photo.Stem + photo.Extension;
     if (keeps[i] || CompareFileNames(photo.Name, plain) == 0) {
       step.Kind = TStepKind::Unchanged;
       continue;
@@ -140,8 +128,8 @@ void PlanFolder(const std::string& folder, const std::vector<TPhoto>& photos, TN
     // Each name of a group is tried at most once, so numbering stays linear in the photos and
     // the names they skip.
     unsigned& number = nextNumber.try_emplace(photo.Stem, 1).first->second;
-    while (taken.count(NumberedName(photo.Stem, number))) ++number;
-    rename(step, photo, NumberedName(photo.Stem, number));
+    while (taken.count(NumberedName(photo.Stem, number, photo.Extension))) ++number;
+    rename(step, photo, NumberedName(photo.Stem, number, photo.Extension));
     ++number;
   }
 }
@@ -174,10 +162,36 @@ size_t TPlan::Count(TStepKind kind) const {
 
 std::string TPlan::PathOf(const std::string& relative) const { return Root + SystemPath(relative); }
 
+size_t TPlan::RenamesUnder(TProblemPolicy policy) const {
+  size_t count = 0;
+  for (const TPlanStep& step : Steps) {
+    if (step.Kind == TStepKind::Rename) ++count;
+    if (step.Kind == TStepKind::Problem && policy != TProblemPolicy::KeepGoing)
+      return policy == TProblemPolicy::AllOrNothing ? 0 : count;
+  }
+  return count;
+}
+
+std::string GroupedCount(size_t count) {
+  const std::string digits = std::to_string(count);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string RunSummary(const TRunResult& result) {
+  return GroupedCount(result.Renamed) + " renamed, " + GroupedCount(result.Unchanged) +
+         " unchanged, " + GroupedCount(result.Left) + " left";
+}
+
 TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServices& files,
                const TProgressFunction& progress) {
   TPlan plan;
   plan.Root = folder;
+  plan.Recursive = options.Recursive;
   if (!plan.Root.empty() && plan.Root.back() != PathDelim && plan.Root.back() != '/')
     plan.Root += PathDelim;
 
@@ -187,6 +201,8 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   else
     folders.push_back("");
 
+  // The list stage: one listing of each folder gives its photos, by the table's extensions,
+  // and the name of every entry in it, so that any file's name counts as taken.
   struct TFolderListing {
     std::vector<TPhoto> Photos;
     TNameSet Taken;
@@ -194,18 +210,21 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   std::vector<TFolderListing> listings(folders.size());
   size_t total = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
-    const std::string path = plan.PathOf(folders[f]);
-    TStringList names;
-    ListFiles(path, "*.jpg", names, files);
-    for (int i = 0; i < names.Count(); ++i) listings[f].Photos.push_back({names[i], {}, {}});
-    std::sort(
-        listings[f].Photos.begin(), listings[f].Photos.end(),
-        [](const TPhoto& a, const TPhoto& b) { return CompareFileNames(a.Name, b.Name) < 0; });
-    files.FindFiles(path + "*", faAnyFile,
-                    [&](const TSearchRec& entry) { listings[f].Taken.insert(entry.Name); });
-    total += listings[f].Photos.size();
+    TFolderListing& listing = listings[f];
+    files.FindFiles(plan.PathOf(folders[f]) + "*", faAnyFile, [&](const TSearchRec& entry) {
+      listing.Taken.insert(entry.Name);
+      if ((entry.Attr & faDirectory) != 0) return;
+      const TFormat* format = FormatOfName(entry.Name);
+      if (format == nullptr || format->Kind != TFileKind::Photo) return;
+      listing.Photos.push_back({entry.Name, LowerCase(ExtensionOf(entry.Name)), {}, {}});
+    });
+    std::sort(listing.Photos.begin(), listing.Photos.end(), [](const TPhoto& a, const TPhoto& b) {
+      return CompareFileNames(a.Name, b.Name) < 0;
+    });
+    total += listing.Photos.size();
   }
 
+  // The read and name stages, photo by photo, then the plan of each folder.
   const std::string suffix = options.TextToAdd.empty() ? std::string() : " " + options.TextToAdd;
   size_t done = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
@@ -216,9 +235,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
         photo.Problem = "the name cannot be kept in a record";
         continue;
       }
-      const std::string dateName =
-          ReadDateName(plan.PathOf(folders[f] + photo.Name), options.Dates, photo.Problem);
-      if (!dateName.empty()) photo.Stem = dateName + suffix;
+      NamePhoto(plan.PathOf(folders[f] + photo.Name), options, suffix, photo);
     }
     PlanFolder(folders[f], listings[f].Photos, std::move(listings[f].Taken), options, plan.Steps);
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exif/DateSink.h"
+#include "exif/Moment.h"
 #include "platform/FileSystem.h"
 
 // What to do with photos that would get the same name.
@@ -49,8 +49,11 @@ struct TPlanStep {
 
 struct TPlan {
   std::string Root;  // the run's folder, ending in the platform's separator
+  bool Recursive = false;
   std::vector<TPlanStep> Steps;
   size_t Count(TStepKind kind) const;
+  // The photos a run under the policy renames before it stops or ends.
+  size_t RenamesUnder(TProblemPolicy policy) const;
   // The system path of a '/'-separated path relative to Root.
   std::string PathOf(const std::string& relative) const;
 };
@@ -82,6 +85,11 @@ struct TRunResult {
   std::string StopReason;
   bool RolledBack = false;  // an all-or-nothing run took its renames back
 };
+
+// 1234567 as "1,234,567", as the console and the record write counts.
+std::string GroupedCount(size_t count);
+// "N renamed, M unchanged, K left".
+std::string RunSummary(const TRunResult& result);
 
 // Renames in plan order under the policy. An all-or-nothing run whose plan has a problem
 // renames nothing; one whose rename fails takes back, newest first, what it renamed.

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "formats/Formats.h"
 #include "platform/Exception.h"
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/Folders.h"
+#include "platform/StringList.h"
 #include "platform/TextConversion.h"
+#include "rename/SimulatedFiles.h"
 
 namespace {
 
@@ -28,29 +31,23 @@ bool IsPrintableUtf8(std::string_view text) {
   return true;
 }
 
-bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char ch) {
-             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
 // CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 name devices on Windows, whatever follows
 // the dot.
 bool IsDeviceName(std::string_view name) {
   const std::string_view stem = name.substr(0, name.find('.'));
   for (const std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
-    if (SameAsciiIgnoringCase(stem, device)) return true;
+    if (SameTextIgnoringCase(stem, device)) return true;
   if (stem.size() == 4 && stem[3] >= '0' && stem[3] <= '9')
-    return SameAsciiIgnoringCase(stem.substr(0, 3), "com") ||
-           SameAsciiIgnoringCase(stem.substr(0, 3), "lpt");
+    return SameTextIgnoringCase(stem.substr(0, 3), "com") ||
+           SameTextIgnoringCase(stem.substr(0, 3), "lpt");
   return false;
 }
 
-bool HasJpgName(std::string_view path) {
-  return path.size() > 4 && SameAsciiIgnoringCase(path.substr(path.size() - 4), ".jpg");
+// A name of a file that a run renames: of a format of the table, with a stem before its
+// extension.
+bool IsRenamableName(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  return FormatOfName(name) != nullptr && ExtensionOf(name).size() < name.size();
 }
 
 std::string_view FolderPart(std::string_view path) {
@@ -66,29 +63,6 @@ std::string SystemPath(std::string relative) {
 bool EndsWithSeparator(std::string_view path) {
   return !path.empty() && (path.back() == PathDelim || path.back() == '/');
 }
-
-// Answers as the file system would after the renames made so far, making none.
-class TSimulatedFileServices final : public TFileServicesWrapper {
- public:
-  using TFileServicesWrapper::TFileServicesWrapper;
-  bool RenameFile(const std::string& oldPath, const std::string& newPath,
-                  std::string* why) override {
-    if (EntryExists(newPath)) {
-      if (why) *why = "a file of the new name exists";
-      return false;
-    }
-    FExists[oldPath] = false;
-    FExists[newPath] = true;
-    return true;
-  }
-  bool EntryExists(const std::string& path) override {
-    const auto it = FExists.find(path);
-    return it != FExists.end() ? it->second : Target().EntryExists(path);
-  }
-
- private:
-  std::map<std::string, bool, TFileNameLess> FExists;
-};
 
 }  // namespace
 
@@ -111,14 +85,13 @@ bool IsRecordablePath(std::string_view path, bool recursive) {
 }
 
 bool TRecordWriter::Begin(const std::string& path, const std::string& folder, bool recursive,
-                          const TPlan& plan, std::string& why) {
+                          std::span<const TRecordLine> lines, std::string& why) {
   std::string text(Header);
   text += "\nfolder " + folder + "\nrecursive " + (recursive ? "yes" : "no") + "\n";
-  for (const TPlanStep& step : plan.Steps) {
-    if (step.Kind != TStepKind::Rename) continue;
-    text += step.OldRelative();
+  for (const TRecordLine& line : lines) {
+    text += line.Old;
     text += Arrow;
-    text += step.NewRelative();
+    text += line.New;
     text += '\n';
   }
   return FFile.Create(path, text, why);
@@ -178,7 +151,8 @@ bool ParseRenameRecord(std::string_view text, TRenameRecord& record, std::string
     if (!IsRecordablePath(oldName, record.Recursive) ||
         !IsRecordablePath(newName, record.Recursive))
       return refuse("a name outside the folder, or one no photo can have");
-    if (!HasJpgName(oldName) || !HasJpgName(newName)) return refuse("a name that is not *.jpg");
+    if (!IsRenamableName(oldName) || !IsRenamableName(newName))
+      return refuse("a name of a kind no run renames");
     if (FolderPart(oldName) != FolderPart(newName)) return refuse("a rename between folders");
     record.Lines.push_back({std::string(oldName), std::string(newName)});
   }

@@ -10,13 +10,13 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/DurableFile.h"
 #include "platform/FileSystem.h"
-#include "rename/PlannedRun.h"
 
 // The longest line a record may hold, and the largest record read.
 constexpr size_t MaxRecordLine = 4096;
@@ -28,21 +28,23 @@ bool IsRecordableName(std::string_view name);
 // A path of such names; it may hold '/'-separated folders only when recursive.
 bool IsRecordablePath(std::string_view path, bool recursive);
 
+// One rename of a record.
+struct TRecordLine {
+  std::string Old, New;  // relative to the folder, '/'-separated
+};
+
+// Writes a record; knows nothing of the plan its lines come from.
 class TRecordWriter {
  public:
-  // Creates the record at path (never replacing a file) with the header and every rename of
-  // the plan, and forces it to the disk. folder is the run's absolute folder.
-  bool Begin(const std::string& path, const std::string& folder, bool recursive, const TPlan& plan,
-             std::string& why);
+  // Creates the record at path (never replacing a file) with the header and the lines, and
+  // forces it to the disk. folder is the run's absolute folder.
+  bool Begin(const std::string& path, const std::string& folder, bool recursive,
+             std::span<const TRecordLine> lines, std::string& why);
   // Appends the closing line "end " + text and forces it to the disk.
   bool Finish(const std::string& text, std::string& why);
 
  private:
   TDurableFile FFile;
-};
-
-struct TRecordLine {
-  std::string Old, New;  // relative to the folder, '/'-separated
 };
 
 struct TRenameRecord {

@@ -18,9 +18,6 @@ void Err(std::string_view text);
 // answerYes the question is shown answered and nothing is read.
 bool AskYes(const std::string& question, bool answerYes);
 
-// 1234567 as "1,234,567".
-std::string GroupedCount(size_t count);
-
 // The progress of a run on standard error, one line rewritten in place ("1,234 of 10,000"):
 // only on a terminal, and only once the run has lasted more than a second.
 class TProgressLine {
@@ -39,12 +36,7 @@ class TProgressLine {
   size_t FShownLength = 0;
 };
 
-// The usage of every command, and of one: "tags", "rename" or "undo".
-extern const char* const Usage;
-extern const char* const TagsUsage;
-extern const char* const RenameUsage;
-extern const char* const UndoUsage;
-// The whole help: usage, then each option with an example.
-extern const char* const HelpText;
+// The whole help: the usage, the commands, then each option with an example.
+std::string HelpText();
 // "zorvane-cli 1.02"
 std::string VersionText();

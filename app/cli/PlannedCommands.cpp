@@ -1,15 +1,17 @@
 #include "app/cli/PlannedCommands.h"
 
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
+#include "formats/Formats.h"
 #include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "rename/RecordedRun.h"
 #include "rename/RenameRecord.h"
 #include "rename/RenameRun.h"
 
 namespace {
 
-bool UsageError(const std::string& text, const char* usage) {
-  Err("zorvane-cli: " + text + '\n' + usage);
+bool UsageError(const std::string& text, TCommandBit command) {
+  Err("zorvane-cli: " + text + '\n' + CommandUsage(command));
   return false;
 }
 
@@ -30,15 +32,6 @@ bool ParseDates(const std::string& list, std::vector<TDateTag>& dates) {
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
-}
-
-bool EndsWithJpg(const std::string& path) {
-  return path.size() >= 4 && SameTextIgnoringCase(path.substr(path.size() - 4), ".jpg");
-}
-
-std::string Summary(size_t renamed, size_t unchanged, size_t left) {
-  return GroupedCount(renamed) + " renamed, " + GroupedCount(unchanged) + " unchanged, " +
-         GroupedCount(left) + " left";
 }
 
 // Prints each rename as it is made and each failure with its reason, clearing the progress
@@ -85,26 +78,6 @@ class TConsoleUndoObserver final : public TUndoObserver {
   TProgressLine& FProgress;
 };
 
-// The photos a run would rename before it stops or ends.
-size_t RenamesToMake(const TPlan& plan, TProblemPolicy policy) {
-  size_t count = 0;
-  for (const TPlanStep& step : plan.Steps) {
-    if (step.Kind == TStepKind::Rename) ++count;
-    if (step.Kind == TStepKind::Problem && policy != TProblemPolicy::KeepGoing) {
-      return policy == TProblemPolicy::AllOrNothing ? 0 : count;
-    }
-  }
-  return count;
-}
-
-bool IsRenameOption(const std::string& arg) {
-  const std::string name = arg.substr(0, arg.find('='));
-  for (const char* option : {"--yes", "--dry-run", "--date", "--same-second", "--keep-going",
-                             "--all-or-nothing", "--record", "--recursive"})
-    if (name == option) return true;
-  return false;
-}
-
 }  // namespace
 
 bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
@@ -114,8 +87,9 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
     std::string arg = args[i];
     // Known options count anywhere; after the first operand, anything else is an operand,
     // so that a TEXT may begin with "--".
-    const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-' && arg[1] == '-' &&
-                          (operands.empty() || IsRenameOption(arg));
+    const bool isOption =
+        !optionsEnded && arg.size() > 1 && arg[0] == '-' && arg[1] == '-' &&
+        (operands.empty() || FindOption(arg.substr(0, arg.find('=')), cbRename) != nullptr);
     if (!isOption) {
       operands.push_back(arg);
       continue;
@@ -132,59 +106,50 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
       arg.resize(eq);
       joined = true;
     }
-    const auto takeValue = [&](const char* what) {
-      if (joined) return true;
-      if (i + 1 >= args.size()) return UsageError(arg + " needs " + what, RenameUsage);
+    const TOption* option = FindOption(arg, cbRename);
+    if (option == nullptr) return UsageError("unknown option " + arg, cbRename);
+    if (option->Value.empty() && joined) return UsageError(arg + " takes no value", cbRename);
+    if (!option->Value.empty() && !joined) {
+      if (i + 1 >= args.size()) return UsageError(arg + " needs " + ValueNeeded(*option), cbRename);
       value = args[++i];
-      return true;
-    };
-    if ((arg == "--yes" || arg == "--dry-run" || arg == "--keep-going" ||
-         arg == "--all-or-nothing" || arg == "--recursive") &&
-        joined)
-      return UsageError(arg + " takes no value", RenameUsage);
+    }
+    out.Planned = out.Planned || option->Planned;
     if (arg == "--yes") {
       out.Yes = true;
     } else if (arg == "--dry-run") {
       out.DryRun = true;
     } else if (arg == "--date") {
-      if (!takeValue("a LIST")) return false;
       if (!ParseDates(value, out.Plan.Dates))
         return UsageError("--date " + value + ": each date is taken, digitized or modified",
-                          RenameUsage);
-      out.Planned = true;
+                          cbRename);
     } else if (arg == "--same-second") {
-      if (!takeValue("stop or number")) return false;
       if (value == "stop")
         out.Plan.SameSecond = TSameSecond::Stop;
       else if (value == "number")
         out.Plan.SameSecond = TSameSecond::Number;
       else
-        return UsageError("--same-second " + value + ": stop or number", RenameUsage);
-      out.Planned = true;
+        return UsageError("--same-second " + value + ": stop or number", cbRename);
     } else if (arg == "--keep-going") {
-      keepGoing = out.Planned = true;
+      keepGoing = true;
     } else if (arg == "--all-or-nothing") {
-      allOrNothing = out.Planned = true;
+      allOrNothing = true;
     } else if (arg == "--record") {
-      if (!takeValue("a FILE")) return false;
-      if (value.empty()) return UsageError("--record needs a FILE", RenameUsage);
-      if (EndsWithJpg(value))
-        return UsageError("--record " + value + ": a record may not have a .jpg name", RenameUsage);
+      if (value.empty()) return UsageError("--record needs a FILE", cbRename);
+      if (FormatOfName(value) != nullptr)
+        return UsageError("--record " + value + ": a record may not have the name of a photo",
+                          cbRename);
       out.RecordPath = value;
-      out.Planned = true;
     } else if (arg == "--recursive") {
-      out.Plan.Recursive = out.Planned = true;
-    } else {
-      return UsageError("unknown option " + arg, RenameUsage);
+      out.Plan.Recursive = true;
     }
   }
   if (keepGoing && allOrNothing)
-    return UsageError("--keep-going and --all-or-nothing exclude each other", RenameUsage);
+    return UsageError("--keep-going and --all-or-nothing exclude each other", cbRename);
   out.Policy = keepGoing      ? TProblemPolicy::KeepGoing
                : allOrNothing ? TProblemPolicy::AllOrNothing
                               : TProblemPolicy::StopAtFirst;
-  if (operands.empty()) return UsageError("rename needs a FOLDER", RenameUsage);
-  if (operands.size() > 2) return UsageError("too many operands: " + operands[2], RenameUsage);
+  if (operands.empty()) return UsageError("rename needs a FOLDER", cbRename);
+  if (operands.size() > 2) return UsageError("too many operands: " + operands[2], cbRename);
   out.Folder = operands[0];
   out.Text = operands.size() > 1 ? operands[1] : std::string();
   out.Plan.TextToAdd = out.Text;
@@ -194,25 +159,19 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
 
 int PlannedRename(const TRenameArgs& args) {
   if (!CheckNameText(args.Text)) {
-    UsageError("TEXT holds a character that file names forbid: \\ / : * ? \" < > |", RenameUsage);
+    UsageError("TEXT holds a character that file names forbid: \\ / : * ? \" < > |", cbRename);
     return ExitUsage;
   }
   if (!DirectoryExists(args.Folder)) {
     Err(args.Folder + ": not an existing folder\n");
     return ExitFailed;
   }
-  std::string absoluteFolder;
   if (!args.RecordPath.empty() && !args.DryRun) {
-    if (EntryExists(args.RecordPath)) {
-      Err("--record " + args.RecordPath + ": the file exists, and a record is never replaced\n");
+    std::string why;
+    if (!CheckRecordPlace(args.RecordPath, args.Folder, why)) {
+      Err("--record " + args.RecordPath + ": " + why + '\n');
       return ExitFailed;
     }
-    absoluteFolder = AbsolutePath(args.Folder);
-    if (absoluteFolder.empty()) {
-      Err(args.Folder + ": its absolute path cannot be formed\n");
-      return ExitFailed;
-    }
-    if (absoluteFolder.back() != PathDelim) absoluteFolder += PathDelim;
   }
 
   TFileServices& files = SystemFileServices();
@@ -237,45 +196,38 @@ int PlannedRename(const TRenameArgs& args) {
       " unchanged, " + GroupedCount(problems) + " with a problem\n");
   if (args.DryRun) return problems == 0 ? ExitOk : ExitFailed;
 
-  const size_t willRename = RenamesToMake(plan, args.Policy);
+  const size_t willRename = plan.RenamesUnder(args.Policy);
   if (willRename == 0) {
     if (problems > 0 && args.Policy == TProblemPolicy::AllOrNothing)
       Err("Nothing renamed: every problem must be solved first.\n");
-    Out(Summary(0, unchanged, toRename + problems) + '\n');
+    TRunResult none;
+    none.Unchanged = unchanged;
+    none.Left = toRename + problems;
+    Out(RunSummary(none) + '\n');
     return problems == 0 ? ExitOk : ExitFailed;
   }
   if (!AskYes("Rename " + GroupedCount(willRename) + " photos in " + plan.Root + "?", args.Yes))
     return ExitFailed;
 
-  TRecordWriter record;
-  if (!args.RecordPath.empty()) {
-    std::string why;
-    if (!record.Begin(args.RecordPath, absoluteFolder, args.Plan.Recursive, plan, why)) {
-      Err("--record " + args.RecordPath + ": " + why + "; nothing renamed\n");
-      return ExitFailed;
-    }
-  }
   TConsoleRunObserver observer(progress);
-  const TRunResult result = RunPlan(plan, args.Policy, files, observer);
+  const TRecordedResult recorded = RunRecorded(plan, args.Policy, args.RecordPath, files, observer);
   progress.Clear();
-  const std::string summary = Summary(result.Renamed, result.Unchanged, result.Left);
-  const char* const ending = result.RolledBack  ? "taken back"
-                             : result.StoppedAt ? "stopped"
-                             : result.Left > 0  ? "left photos"
-                                                : "completed";
+  if (recorded.Outcome == TRecordedOutcome::NotBegun) {
+    Err("--record " + args.RecordPath + ": " + recorded.Why + "; nothing renamed\n");
+    return ExitFailed;
+  }
+  const TRunResult& result = recorded.Run;
   if (result.StoppedAt) {
     Err("Stopped at " + result.StoppedAt->OldRelative() + ": " + result.StopReason + '\n');
     if (result.RolledBack) Err("Every rename made was taken back.\n");
   }
   int status = result.StoppedAt || result.Left > 0 ? ExitFailed : ExitOk;
-  if (!args.RecordPath.empty()) {
-    std::string why;
-    if (!record.Finish(std::string(ending) + ", " + summary, why)) {
-      Err("--record " + args.RecordPath + ": the closing line cannot be written: " + why + '\n');
-      status = ExitFailed;
-    }
+  if (recorded.Outcome == TRecordedOutcome::NotClosed) {
+    Err("--record " + args.RecordPath + ": the closing line cannot be written: " + recorded.Why +
+        '\n');
+    status = ExitFailed;
   }
-  Out(summary + '\n');
+  Out(RunSummary(result) + '\n');
   return status;
 }
 
@@ -283,19 +235,20 @@ int Undo(const std::vector<std::string>& args) {
   bool yes = false, dryRun = false;
   std::vector<std::string> operands;
   for (const std::string& arg : args) {
-    if (arg == "--yes")
+    const TOption* option = FindOption(arg, cbUndo);
+    if (option != nullptr && option->Name == "--yes")
       yes = true;
-    else if (arg == "--dry-run")
+    else if (option != nullptr && option->Name == "--dry-run")
       dryRun = true;
     else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-' && operands.empty()) {
-      UsageError("unknown option " + arg, UndoUsage);
+      UsageError("unknown option " + arg, cbUndo);
       return ExitUsage;
     } else
       operands.push_back(arg);
   }
   if (operands.size() != 1) {
     UsageError(operands.empty() ? "undo needs a RECORD" : "too many operands: " + operands[1],
-               UndoUsage);
+               cbUndo);
     return ExitUsage;
   }
   const std::string& path = operands[0];

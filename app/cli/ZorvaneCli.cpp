@@ -1,10 +1,10 @@
 // zorvane-cli: the reader and the rename run on the console. "tags" prints what the reader
 // finds in photos; "rename" runs the same command as the window's "&Rename" button, or, with
 // any of the planned run's options, the planned run; "undo" takes a recorded run back.
-#include <set>
 #include <string>
 #include <vector>
 
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/PlannedCommands.h"
 #include "exif/kxExifStream.h"
@@ -14,6 +14,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "rename/RenameRun.h"
+#include "rename/SimulatedFiles.h"
 
 namespace {
 
@@ -79,37 +80,9 @@ class TLoggingFileServices final : public TFileServicesWrapper {
   std::string FLine;
 };
 
-// Renames nothing, but fails exactly where the real rename would: on a name that exists in the
-// folder, or that an earlier file of the run has taken.
-class TDryRunFileServices final : public TFileServicesWrapper {
- public:
-  using TFileServicesWrapper::TFileServicesWrapper;
-  bool RenameFile(const std::string& oldPath, const std::string& newPath,
-                  std::string* why) override {
-    // A case-only rename (x.JPG to x.jpg) finds its own file under the new name on Windows,
-    // and the real rename performs it.
-    const bool sameEntry = SameFileName(oldPath, newPath);
-    if (FTaken.count(newPath) ||
-        (!sameEntry && !FVacated.count(newPath) && Target().EntryExists(newPath))) {
-      if (why != nullptr) *why = "a file of the new name exists";
-      return false;
-    }
-    FTaken.erase(oldPath);
-    FVacated.insert(oldPath);
-    FVacated.erase(newPath);
-    FTaken.insert(newPath);
-    return true;
-  }
-
- private:
-  // Names as the file system compares them: on Windows, letter case ignored.
-  std::set<std::string, TFileNameLess> FTaken;
-  std::set<std::string, TFileNameLess> FVacated;
-};
-
 int Tags(const std::vector<std::string>& files) {
   if (files.empty()) {
-    Err(TagsUsage);
+    Err(CommandUsage(cbTags));
     return ExitUsage;
   }
   bool allTrue = true;
@@ -143,7 +116,7 @@ int Rename(const std::vector<std::string>& args) {
   const std::string& text = parsed.Text;
 
   TConsoleDialogs dialogs(parsed.Yes, dryRun);
-  TDryRunFileServices simulated(SystemFileServices());
+  TSimulatedFileServices simulated(SystemFileServices());
   TFileServices& target = dryRun ? static_cast<TFileServices&>(simulated) : SystemFileServices();
   TLoggingFileServices logged(target);
   if (dryRun) Out("Dry run: nothing is renamed.\n");
@@ -159,18 +132,18 @@ int Rename(const std::vector<std::string>& args) {
 
 int Help(const std::vector<std::string>& topics) {
   if (topics.empty()) {
-    Out(std::string(Usage) + '\n' + HelpText);
+    Out(HelpText());
     return ExitOk;
   }
   const std::string& topic = topics[0];
   if (topics.size() == 1 && topic == "tags")
-    Out(TagsUsage);
+    Out(CommandUsage(cbTags));
   else if (topics.size() == 1 && topic == "rename")
-    Out(RenameUsage);
+    Out(CommandUsage(cbRename));
   else if (topics.size() == 1 && topic == "undo")
-    Out(UndoUsage);
+    Out(CommandUsage(cbUndo));
   else {
-    Err("zorvane-cli: no help on " + topic + '\n' + Usage);
+    Err("zorvane-cli: no help on " + topic + '\n' + ProgramUsage());
     return ExitUsage;
   }
   return ExitOk;
@@ -181,7 +154,7 @@ int Help(const std::vector<std::string>& topics) {
 int main() {
   std::vector<std::string> args = CommandLineArguments();
   if (args.empty()) {
-    Err(Usage);
+    Err(ProgramUsage());
     return ExitUsage;
   }
   const std::string verb = args[0];
@@ -199,6 +172,6 @@ int main() {
   if (verb == "tags") return Tags(ExpandWildcards(args));
   if (verb == "rename") return Rename(args);
   if (verb == "undo") return Undo(args);
-  Err("zorvane-cli: unknown command " + verb + '\n' + Usage);
+  Err("zorvane-cli: unknown command " + verb + '\n' + ProgramUsage());
   return ExitUsage;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Folders.h"
+#include "rename/RecordedRun.h"
 #include "rename/RenameRecord.h"
 #include "tests/planned/PlannedFolder.h"
 #include "tests/support/TempDir.h"
@@ -32,20 +33,18 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(FsPath(path), std::ios::binary) << text;
 }
 
-// Plans and runs over dir with a record in record, as the console tool does.
+// Plans and runs over dir with a record in record.
 TRunResult RecordedRun(const TTempDir& dir, const std::string& record, TPlanOptions options) {
   options.Recordable = true;
-  const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
-  TRecordWriter writer;
   std::string why;
-  EXPECT_TRUE(
-      writer.Begin(record, AbsolutePath(dir.Path()) + PathDelim, options.Recursive, plan, why))
-      << why;
+  EXPECT_TRUE(CheckRecordPlace(record, dir.Path(), why)) << why;
+  const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
   TQuietRunObserver observer;
-  TRunResult result = RunPlan(plan, TProblemPolicy::KeepGoing, SystemFileServices(), observer);
-  EXPECT_TRUE(writer.Finish("completed", why)) << why;
-  result.StoppedAt = nullptr;
-  return result;
+  TRecordedResult result =
+      RunRecorded(plan, TProblemPolicy::KeepGoing, record, SystemFileServices(), observer);
+  EXPECT_EQ(result.Outcome, TRecordedOutcome::Closed) << result.Why;
+  result.Run.StoppedAt = nullptr;
+  return result.Run;
 }
 
 TUndoResult Undo(const std::string& record, TQuietUndoObserver& observer, bool dryRun = false) {
@@ -201,15 +200,12 @@ TEST(RenameRecord, APhotoHeldOpenIsLeftWithTheSystemsReasonAndUndoTakesBackTheRe
   options.Recordable = true;
   const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
   const std::string record = elsewhere.Path() + "run.record";
-  auto writer = std::make_unique<TRecordWriter>();
-  std::string why;
-  ASSERT_TRUE(writer->Begin(record, AbsolutePath(dir.Path()), false, plan, why)) << why;
   TQuietRunObserver observer;
-  const TRunResult result =
-      RunPlan(plan, TProblemPolicy::KeepGoing, SystemFileServices(), observer);
+  const TRecordedResult recorded =
+      RunRecorded(plan, TProblemPolicy::KeepGoing, record, SystemFileServices(), observer);
   CloseHandle(held);
-  EXPECT_TRUE(writer->Finish("left photos", why)) << why;
-  writer.reset();  // closed, as when the run's process ends
+  EXPECT_EQ(recorded.Outcome, TRecordedOutcome::Closed) << recorded.Why;
+  const TRunResult& result = recorded.Run;
   EXPECT_EQ(result.Renamed, 1u);
   EXPECT_EQ(result.Left, 1u);
   ASSERT_EQ(observer.Failures.size(), 1u);

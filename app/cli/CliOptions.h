@@ -1,0 +1,53 @@
+// The console tool's options, in one table: the parsing of every command, the usage lines,
+// the option list of --help and that of the man page are all made from it, so they cannot
+// disagree.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The commands an option belongs to, as bits.
+enum TCommandBit : unsigned {
+  cbTags = 1,
+  cbRename = 2,
+  cbUndo = 4,
+  cbProgram = 8,  // --version and --help, which stand on their own
+};
+
+struct TOption {
+  std::string_view Name;  // "--date"
+  // The value it takes, as the usage shows it: "LIST" or "FILE" (a name for the user's value),
+  // "stop|number" (the words it takes); "" for an option without value.
+  std::string_view Value;
+  unsigned Commands;  // TCommandBit set
+  // Options of one group exclude each other and show as one "[--a | --b]" in the usage; 0 for
+  // an option of its own.
+  int Group;
+  // True when the option makes rename plan the whole run first.
+  bool Planned;
+  std::string_view Help;     // what it does, in sentences
+  std::string_view Example;  // one command line that uses it
+};
+
+std::span<const TOption> Options();
+
+// The option of the command named name (without "=VALUE"), or nullptr.
+const TOption* FindOption(std::string_view name, TCommandBit command);
+
+// What an option's value is, for "--date needs a LIST": "a LIST", "stop or number".
+std::string ValueNeeded(const TOption& option);
+
+// The usage of one command ("usage: zorvane-cli rename [--yes] ... FOLDER [TEXT]\n"), wrapped,
+// and of all commands.
+std::string CommandUsage(TCommandBit command);
+std::string ProgramUsage();
+
+// The option list of --help: each option of the commands (a TCommandBit set) with its value,
+// what it does and its example.
+std::string OptionsHelp(unsigned commands);
+
+// The man page's SYNOPSIS line of a command and its OPTIONS section, in roff (man macros).
+std::string ManSynopsis(TCommandBit command);
+std::string ManOptions();
