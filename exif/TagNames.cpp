@@ -155,6 +155,6 @@ std::string GetTagName(uint8_t kind, uint16_t tag) {
   if (const TTagRow* row = FindRow(kind, tag)) return std::string(row->Name);
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string name = "Tag 0000";
-  for (int i = 0; i < 4; ++i) name[7 - i] = Hex[(tag >> (4 * i)) & 0xF];
+  for (size_t i = 0; i < 4; ++i) name[7 - i] = Hex[(tag >> (4 * i)) & 0xF];
   return name;
 }

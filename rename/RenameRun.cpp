@@ -2,6 +2,7 @@
 
 #include "exif/kxExifStream.h"
 #include "platform/FileNames.h"
+#include "platform/Wildcard.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ bool EndsWithSeparator(const std::string& folder) {
   return last == PathDelim || last == '/';
 }
 
-bool HasJpgExtension(std::string_view name) {
-  return name.size() >= 4 && SameTextIgnoringCase(name.substr(name.size() - 4), ".jpg");
-}
-
 }  // namespace
 
 bool CheckNameText(std::string_view text) {
@@ -52,10 +49,10 @@ bool IsPlainDateName(std::string_view name) {
 
 void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
                TFileServices& files) {
-  files.FindFiles(folder + mask, faAnyFile, [&list](const TSearchRec& entry) {
-    // Windows also matches "*.jpg" against short names, so "a.jpgx" can turn up: the
-    // extension is tested again on the long name.
-    if ((entry.Attr & faDirectory) == 0 && HasJpgExtension(entry.Name)) list.Add(entry.Name);
+  files.FindFiles(folder + mask, faAnyFile, [&](const TSearchRec& entry) {
+    // Windows also matches the mask against short names, so "*.jpg" finds "a.jpgx" by its
+    // short name "A~1.JPG": the long name is matched again.
+    if ((entry.Attr & faDirectory) == 0 && MatchesMask(entry.Name, mask)) list.Add(entry.Name);
   });
 }
 

@@ -28,8 +28,9 @@ TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string&
 // True when the text to add holds none of the nine characters that file names forbid.
 bool CheckNameText(std::string_view text);
 
-// Appends the names of the entries matching folder + mask, directories left out, and only
-// names whose extension is ".jpg" in any letter case.
+// Appends the names of the entries matching folder + mask, directories left out. The mask is
+// matched against each entry's long name, letter case ignored, whatever else the system's
+// search matched it against.
 void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
                TFileServices& files);
 

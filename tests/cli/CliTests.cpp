@@ -49,15 +49,6 @@ TSplitResult RunCliSplit(const std::string& arguments, const std::string& input 
   return {r.Status, r.Output, std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
-// A photo whose bytes are its own: the mark goes into the Make tag.
-TBytes MarkedPhoto(const std::string& dateTime, const std::string& mark) {
-  TExifBuilder b;
-  const int ifd0 = b.AddDirectory();
-  b.AddEntry(ifd0, 0x010F, ttAscii, static_cast<uint32_t>(mark.size() + 1), b.Ascii(mark));
-  b.AddEntry(ifd0, 0x0132, ttAscii, 20, b.Ascii(dateTime));
-  return b.Jpeg();
-}
-
 TEST(Cli, TagsPrintsTheOutcomeAndEveryLine) {
   TTempDir dir;
   TExifBuilder b;
@@ -113,8 +104,8 @@ TEST(Cli, DryRunAsksNothingInAPipe) {
 
 TEST(Cli, PlannedRunTellsRenamesProblemsAndTheSummary) {
   TTempDir dir;
-  dir.Write("a.jpg", MarkedPhoto("2005:06:12 14:33:01", "a"));
-  dir.Write("b.jpg", MarkedPhoto("2005:06:12 14:33:01", "b"));
+  dir.Write("a.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "a"));
+  dir.Write("b.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "b"));
   dir.Write("c.jpg", TBytes{0xFF, 0xD8, 0xFF, 0xD9});
   const std::string folder = Quote(dir.Path());
   const struct {
@@ -152,8 +143,8 @@ TEST(Cli, PlannedRunTellsRenamesProblemsAndTheSummary) {
 
 TEST(Cli, UndoTakesARecordedRunBack) {
   TTempDir dir, elsewhere;
-  dir.Write("a.jpg", MarkedPhoto("2005:06:12 14:33:01", "a"));
-  dir.Write("b.jpg", MarkedPhoto("2005:06:12 14:33:01", "b"));
+  dir.Write("a.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "a"));
+  dir.Write("b.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "b"));
   const std::string record = elsewhere.Path() + "run.record";
   EXPECT_EQ(RunCli("rename --yes --same-second number --record " + Quote(record) + " " +
                    Quote(dir.Path()) + " Trip")
@@ -185,7 +176,7 @@ TEST(CliCrash, UndoAfterAKillAnywhereBringsEveryPhotoBack) {
     char name[32], date[32];
     std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
     std::snprintf(date, sizeof date, "2005:06:12 14:%02d:%02d", i / 180, i / 3 % 60);
-    photos[name] = MarkedPhoto(date, name);  // three photos in each second
+    photos[name] = MarkedJpeg(date, "", name);  // three photos in each second
   }
   int midRun = 0;  // kills that fell between the first rename and the last
   // The run writes its record just before its first rename. A kill is timed from the start or,

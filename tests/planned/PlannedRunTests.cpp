@@ -29,7 +29,7 @@ void Fill(const TTempDir& dir, const std::vector<TFile>& files) {
     if (f.Modified == "none")
       dir.Write(f.Name, BytesOf("not a photo " + f.Name));
     else
-      dir.Write(f.Name, Photo(f.Modified, f.Taken, f.Name));
+      dir.Write(f.Name, MarkedJpeg(f.Modified, f.Taken, f.Name));
   }
 }
 
@@ -257,9 +257,9 @@ TEST(PlannedRun, TableOfRuns) {
 
 TEST(PlannedRun, ReasonsNameTheTagAndTheFault) {
   TTempDir dir;
-  dir.Write("a.jpg", Photo("", "", "a"));
-  dir.Write("b.jpg", Photo("0000:00:00 00:00:00", "", "b"));
-  dir.Write("c.jpg", Photo("2005:06:12/14:33:01", "", "c"));
+  dir.Write("a.jpg", MarkedJpeg("", "", "a"));
+  dir.Write("b.jpg", MarkedJpeg("0000:00:00 00:00:00", "", "b"));
+  dir.Write("c.jpg", MarkedJpeg("2005:06:12/14:33:01", "", "c"));
   dir.Write("d.jpg", BytesOf("no JPEG"));
   dir.Write("e.jpg", TBytes{0xFF, 0xD8});
   const TPlan plan =
@@ -290,14 +290,14 @@ TEST(PlannedRun, AllOrNothingTakesBackWhatItRenamedWhenALaterRenameFails) {
 TEST(PlannedRun, RecursiveRunsEveryFolderOnItsOwn) {
   TTempDir dir;
   std::filesystem::create_directories(FsPath(dir.Path() + "sub"));
-  dir.Write("a.jpg", Photo(D1, "", "top"));
-  dir.Write("sub/a.jpg", Photo(D1, "", "sub"));  // the same second, but in another folder
+  dir.Write("a.jpg", MarkedJpeg(D1, "", "top"));
+  dir.Write("sub/a.jpg", MarkedJpeg(D1, "", "sub"));  // the same second, but in another folder
   TPlanOptions options = Options({Modified}, Stop);
   options.Recursive = true;
   const TOutcome outcome = RunIn(dir, options, TProblemPolicy::StopAtFirst);
   EXPECT_EQ(outcome.Result.Renamed, 2u);
   EXPECT_TRUE(EntryExists(dir.Path() + "sub/2005-06-12 14-33-01.jpg"));
-  EXPECT_EQ(dir.Read("sub/2005-06-12 14-33-01.jpg"), Photo(D1, "", "sub"));
+  EXPECT_EQ(dir.Read("sub/2005-06-12 14-33-01.jpg"), MarkedJpeg(D1, "", "sub"));
 }
 
 }  // namespace

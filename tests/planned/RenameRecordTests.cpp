@@ -57,7 +57,8 @@ TUndoResult Undo(const std::string& record, TQuietUndoObserver& observer, bool d
 TEST(RenameRecord, ARecordedRunIsUndoneToTheFirstNamesAndBytes) {
   TTempDir dir, elsewhere;
   const TNames names{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "holiday.JPG"};
-  for (const std::string& name : names) dir.Write(name, Photo("2005:06:12 14:33:01", "", name));
+  for (const std::string& name : names)
+    dir.Write(name, MarkedJpeg("2005:06:12 14:33:01", "", name));
   TPlanOptions options;
   options.SameSecond = TSameSecond::Number;
   const std::string record = elsewhere.Path() + "run.record";
@@ -74,7 +75,7 @@ TEST(RenameRecord, ARecordedRunIsUndoneToTheFirstNamesAndBytes) {
   EXPECT_EQ(result.Conflicts, 0u);
   EXPECT_EQ(dir.Names(), names);
   for (const std::string& name : names)
-    EXPECT_EQ(dir.Read(name), Photo("2005:06:12 14:33:01", "", name)) << name;
+    EXPECT_EQ(dir.Read(name), MarkedJpeg("2005:06:12 14:33:01", "", name)) << name;
 
   // Undone again: every rename is now one that never happened.
   const TUndoResult again = Undo(record, observer);
@@ -84,8 +85,8 @@ TEST(RenameRecord, ARecordedRunIsUndoneToTheFirstNamesAndBytes) {
 
 TEST(RenameRecord, UndoLeavesConflictsAloneAndNeverReplacesAFile) {
   TTempDir dir, elsewhere;
-  dir.Write("a.jpg", Photo("2005:06:12 14:33:01", "", "a"));
-  dir.Write("b.jpg", Photo("2008:05:30 15:56:01", "", "b"));
+  dir.Write("a.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "a"));
+  dir.Write("b.jpg", MarkedJpeg("2008:05:30 15:56:01", "", "b"));
   const std::string record = elsewhere.Path() + "run.record";
   RecordedRun(dir, record, TPlanOptions());
   dir.Write("a.jpg", BytesOf("a new file under the old name"));
@@ -94,14 +95,14 @@ TEST(RenameRecord, UndoLeavesConflictsAloneAndNeverReplacesAFile) {
   EXPECT_EQ(result.TakenBack, 1u);
   EXPECT_EQ(observer.Conflicts, TNames{"a.jpg: both names exist"});
   EXPECT_EQ(dir.Read("a.jpg"), BytesOf("a new file under the old name"));
-  EXPECT_EQ(dir.Read("2005-06-12 14-33-01.jpg"), Photo("2005:06:12 14:33:01", "", "a"));
+  EXPECT_EQ(dir.Read("2005-06-12 14-33-01.jpg"), MarkedJpeg("2005:06:12 14:33:01", "", "a"));
 }
 
 TEST(RenameRecord, CraftedRecordsAreRefusedAndRenameNothing) {
   TTempDir dir, elsewhere;
   std::filesystem::create_directories(FsPath(dir.Path() + "sub"));
-  dir.Write("2005-06-12 14-33-01.jpg", Photo("2005:06:12 14:33:01", "", "p"));
-  dir.Write("sub/2005-06-12 14-33-01.jpg", Photo("2005:06:12 14:33:01", "", "s"));
+  dir.Write("2005-06-12 14-33-01.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "p"));
+  dir.Write("sub/2005-06-12 14-33-01.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "s"));
   const std::string folder = AbsolutePath(dir.Path()) + PathDelim;
   const std::string head = "zorvane-cli rename record 1\nfolder " + folder + "\nrecursive no\n";
   const std::string recursive =
@@ -169,7 +170,7 @@ TEST(RenameRecord, CraftedRecordsAreRefusedAndRenameNothing) {
 #ifndef _WIN32
 TEST(RenameRecord, ARecordCannotLeadThroughASymbolicLink) {
   TTempDir dir, outside, elsewhere;
-  outside.Write("2005-06-12 14-33-01.jpg", Photo("2005:06:12 14:33:01", "", "o"));
+  outside.Write("2005-06-12 14-33-01.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "o"));
   std::filesystem::create_directory_symlink(FsPath(outside.Path()), FsPath(dir.Path() + "link"));
   const std::string path = elsewhere.Path() + "crafted.record";
   WriteText(path, "zorvane-cli rename record 1\nfolder " + AbsolutePath(dir.Path()) +
@@ -190,8 +191,8 @@ TEST(RenameRecord, ARecordCannotLeadThroughASymbolicLink) {
 #ifdef _WIN32
 TEST(RenameRecord, APhotoHeldOpenIsLeftWithTheSystemsReasonAndUndoTakesBackTheRest) {
   TTempDir dir, elsewhere;
-  dir.Write("a.jpg", Photo("2005:06:12 14:33:01", "", "a"));
-  dir.Write("b.jpg", Photo("2008:05:30 15:56:01", "", "b"));
+  dir.Write("a.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "a"));
+  dir.Write("b.jpg", MarkedJpeg("2008:05:30 15:56:01", "", "b"));
   // Another program reads b.jpg and lets no one rename or delete it meanwhile.
   const HANDLE held = CreateFileW(FsPath(dir.Path() + "b.jpg").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -184,3 +184,18 @@ TBytes CameraJpeg(const std::string& dateTime, bool intelOrder) {
   b.SetNext(ifd0, thumb);
   return b.Jpeg(!intelOrder);
 }
+
+TBytes MarkedJpeg(const std::string& modified, const std::string& taken, const std::string& mark) {
+  TExifBuilder b;
+  const int ifd0 = b.AddDirectory();
+  b.AddEntry(ifd0, 0x010F, ttAscii, static_cast<uint32_t>(mark.size() + 1), b.Ascii(mark));
+  if (!modified.empty())
+    b.AddEntry(ifd0, 0x0132, ttAscii, static_cast<uint32_t>(modified.size() + 1),
+               b.Ascii(modified));
+  if (!taken.empty()) {
+    const int exif = b.AddDirectory();
+    b.AddPointer(ifd0, 0x8769, exif);
+    b.AddEntry(exif, 0x9003, ttAscii, static_cast<uint32_t>(taken.size() + 1), b.Ascii(taken));
+  }
+  return b.Jpeg();
+}

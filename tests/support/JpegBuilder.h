@@ -73,6 +73,10 @@ TBytes operator+(TBytes a, const TBytes& b);
 TBytes BytesOf(const std::string& text);  // without a closing NUL
 // The smallest accepted file: FF D8, FF E1, a length, "Exif", 00 00, then the given TIFF bytes.
 TBytes ExifJpeg(const TBytes& tiff);
+// A photo with DateTime modified (none when empty) and, when taken is not empty, an Exif
+// directory with DateTimeOriginal taken. mark, in the Make tag, makes its bytes its own, so a
+// test can tell that every photo still holds its bytes after any run and undo.
+TBytes MarkedJpeg(const std::string& modified, const std::string& taken, const std::string& mark);
 // A camera-like file (IFD0, Exif with a maker note and Interoperability, GPS, a thumbnail
 // directory) with the given DateTime: the typical input of the rename run.
 TBytes CameraJpeg(const std::string& dateTime, bool intelOrder = true);
