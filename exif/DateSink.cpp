@@ -2,41 +2,79 @@
 
 namespace {
 
-constexpr uint16_t tagDateTimeOriginal = 0x9003;
-constexpr uint16_t tagDateTimeDigitized = 0x9004;
+// The Exif directory's tags beside the dates, and the camera's in IFD0.
+enum TDateSinkTag : uint16_t {
+  tagMake = 0x010F,
+  tagModel = 0x0110,
+  tagDateTimeOriginal = 0x9003,
+  tagDateTimeDigitized = 0x9004,
+  tagOffsetTime = 0x9010,
+  tagOffsetTimeOriginal = 0x9011,
+  tagOffsetTimeDigitized = 0x9012,
+  tagSubSecTime = 0x9290,
+  tagSubSecTimeOriginal = 0x9291,
+  tagSubSecTimeDigitized = 0x9292,
+};
 
 }  // namespace
 
+TDateSink::TSlot TDateSink::SlotOf(uint8_t kind, uint16_t tag) {
+  if (kind == ikMain) {
+    if (tag == tagMake) return vMake;
+    if (tag == tagModel) return vModel;
+    return vNone;
+  }
+  if (kind != ikExif) return vNone;
+  switch (tag) {
+    case tagDateTimeOriginal:
+      return vTaken;
+    case tagDateTimeDigitized:
+      return vDigitized;
+    case tagSubSecTime:
+      return vSubSecModified;
+    case tagSubSecTimeOriginal:
+      return vSubSecTaken;
+    case tagSubSecTimeDigitized:
+      return vSubSecDigitized;
+    case tagOffsetTime:
+      return vOffsetModified;
+    case tagOffsetTimeOriginal:
+      return vOffsetTaken;
+    case tagOffsetTimeDigitized:
+      return vOffsetDigitized;
+    default:
+      return vNone;
+  }
+}
+
 std::string* TDateSink::BeginLine(uint8_t kind, uint16_t tag) {
-  FOpen = 0;
+  FModifiedOpen = false;
+  FOpen = vNone;
   if (std::string* line = FModified.BeginLine(kind, tag)) {
-    FOpen = 1;
+    FModifiedOpen = true;
     return line;
   }
-  if (kind != ikExif) return nullptr;
-  if (tag == tagDateTimeOriginal && !FTaken.Found) FOpen = 2;
-  if (tag == tagDateTimeDigitized && !FDigitized.Found) FOpen = 3;
-  if (FOpen == 0) return nullptr;
+  const TSlot slot = SlotOf(kind, tag);
+  if (slot == vNone || FValues[slot].Found) return nullptr;
+  FOpen = slot;
   // Kept apart until the line ends: a value that fails part way is no value.
   FLine.clear();
   return &FLine;
 }
 
 void TDateSink::EndLine() {
-  switch (FOpen) {
-    case 1:
-      FModified.EndLine();
-      break;
-    case 2:
-      FTaken = {true, std::move(FLine)};
-      break;
-    case 3:
-      FDigitized = {true, std::move(FLine)};
-      break;
-    default:
-      break;
+  if (FModifiedOpen) FModified.EndLine();
+  if (FOpen != vNone) FValues[FOpen] = {true, std::move(FLine)};
+  FModifiedOpen = false;
+  FOpen = vNone;
+}
+
+void TDateSink::Damaged(uint8_t kind, int depth) {
+  if (depth == 0 && !FDamagedAtTop) {
+    FDamagedAtTop = true;
+    FTopKind = kind;
   }
-  FOpen = 0;
+  if (kind < 8) FDamagedKinds |= 1u << kind;
 }
 
 const std::string& TDateSink::Value(TDateTag tag) const {
@@ -44,8 +82,30 @@ const std::string& TDateSink::Value(TDateTag tag) const {
     case TDateTag::Modified:
       return FModified.DateTime();
     case TDateTag::Taken:
-      return FTaken.Value;
+      return FValues[vTaken].Text;
     default:
-      return FDigitized.Value;
+      return FValues[vDigitized].Text;
+  }
+}
+
+const std::string& TDateSink::SubSeconds(TDateTag tag) const {
+  switch (tag) {
+    case TDateTag::Modified:
+      return FValues[vSubSecModified].Text;
+    case TDateTag::Taken:
+      return FValues[vSubSecTaken].Text;
+    default:
+      return FValues[vSubSecDigitized].Text;
+  }
+}
+
+const std::string& TDateSink::Offset(TDateTag tag) const {
+  switch (tag) {
+    case TDateTag::Modified:
+      return FValues[vOffsetModified].Text;
+    case TDateTag::Taken:
+      return FValues[vOffsetTaken].Text;
+    default:
+      return FValues[vOffsetDigitized].Text;
   }
 }

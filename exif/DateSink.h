@@ -1,5 +1,6 @@
-// The three dates a photo may carry, kept from one walk of its directories: DateTime as the
-// window's date name takes it, DateTimeOriginal and DateTimeDigitized of the Exif directory.
+// The dates a photo's EXIF gives, kept from one walk of its directories: DateTime as the
+// window's date name takes it; DateTimeOriginal and DateTimeDigitized of the Exif directory with
+// the sub-seconds and zone offsets beside each date; and the camera's Make and Model.
 #pragma once
 
 #include <cstdint>
@@ -10,21 +11,62 @@
 
 class TDateSink final : public TTagSink {
  public:
+  // With readPastDamage, the walk goes on past entries and directories it cannot read, and
+  // every value kept was read whole all the same.
+  explicit TDateSink(bool readPastDamage = false) : FReadPastDamage(readPastDamage) {}
+
   std::string* BeginLine(uint8_t kind, uint16_t tag) override;
   void EndLine() override;
+  bool ReadsPastDamage() const override { return FReadPastDamage; }
+  void Damaged(uint8_t kind, int depth) override;
 
-  // The value of the tag's first line, as the walk found it; empty when there is none.
+  // The value of the date's first line, as the walk found it; empty when there is none.
   const std::string& Value(TDateTag tag) const;
+  // SubSecTime, SubSecTimeOriginal or SubSecTimeDigitized, and OffsetTime, OffsetTimeOriginal
+  // or OffsetTimeDigitized: those beside the date; empty when there is none.
+  const std::string& SubSeconds(TDateTag tag) const;
+  const std::string& Offset(TDateTag tag) const;
+  const std::string& Make() const { return FValues[vMake].Text; }
+  const std::string& Model() const { return FValues[vModel].Text; }
+
+  // True when the walk passed over damage in the first directory's chain, which ends the walk
+  // that stops at damage: then every value is one it would have lost.
+  bool DamagedAtTop() const { return FDamagedAtTop; }
+  // The kind of the first directory of that chain.
+  uint8_t TopKind() const { return FTopKind; }
+  // True when the walk passed over damage in a directory of the kind.
+  bool Damaged(uint8_t kind) const { return kind < 8 && (FDamagedKinds >> kind & 1u) != 0; }
 
  private:
-  struct TExifDate {
-    bool Found = false;
-    std::string Value;
+  enum TSlot {
+    vTaken,
+    vDigitized,
+    vSubSecModified,
+    vSubSecTaken,
+    vSubSecDigitized,
+    vOffsetModified,
+    vOffsetTaken,
+    vOffsetDigitized,
+    vMake,
+    vModel,
+    SlotCount,
+    vNone = SlotCount,
   };
+  struct TValue {
+    bool Found = false;
+    std::string Text;
+  };
+  static TSlot SlotOf(uint8_t kind, uint16_t tag);
+
+  bool FReadPastDamage;
   // DateTime goes through the window's own sink, so both find the same line.
   TDateTimeSink FModified;
-  TExifDate FTaken, FDigitized;
-  // Who receives the line begun last: 0 none, 1 DateTime, 2 taken, 3 digitized.
-  int FOpen = 0;
+  TValue FValues[SlotCount];
+  // Who receives the line begun last: DateTime, a slot, or nobody.
+  bool FModifiedOpen = false;
+  TSlot FOpen = vNone;
   std::string FLine;
+  bool FDamagedAtTop = false;
+  uint8_t FTopKind = ikMain;
+  unsigned FDamagedKinds = 0;  // bit k for kind k
 };

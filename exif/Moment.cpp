@@ -1,5 +1,7 @@
 #include "exif/Moment.h"
 
+#include "exif/TagNames.h"
+
 namespace {
 
 // The number of width digits at text[at], or -1 when one of them is no digit.
@@ -52,4 +54,29 @@ void ParseExifDateText(TMoment& moment) {
   moment.Minute = minute;
   moment.Second = second;
   moment.Valid = true;
+}
+
+bool ParseZoneOffset(std::string_view text, int& minutes) {
+  // +HH:MM
+  // 012345
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return false;
+  const int hours = Digits(text, 1, 2), mins = Digits(text, 4, 2);
+  // Zones run from -12:00 to +14:00.
+  if (hours < 0 || mins < 0 || mins > 59 || hours * 60 + mins > 14 * 60) return false;
+  minutes = (text[0] == '-' ? -1 : 1) * (hours * 60 + mins);
+  return true;
+}
+
+const char* DirectoryKindName(uint8_t kind) {
+  switch (kind) {
+    case ikMain:
+      return "image";
+    case ikExif:
+      return "Exif";
+    case ikGps:
+      return "GPS";
+    default:
+      return "Interoperability";
+  }
 }

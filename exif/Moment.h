@@ -39,5 +39,12 @@ struct TMoment {
 // otherwise. Trailing blanks after the seconds are allowed, as cameras pad the field.
 void ParseExifDateText(TMoment& moment);
 
+// Reads an EXIF offset ("+02:00", "-05:30", as OffsetTimeOriginal holds it) into minutes east
+// of UTC; false for any other text, "   :  " (unknown) included.
+bool ParseZoneOffset(std::string_view text, int& minutes);
+
+// The name of a kind of directory as notes give it: "image", "Exif", "GPS", "Interoperability".
+const char* DirectoryKindName(uint8_t kind);
+
 // Days in the month of the year, by the Gregorian calendar.
 int DaysInMonth(int year, int month);

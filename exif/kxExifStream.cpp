@@ -189,12 +189,22 @@ void TkxExifStream::TDirectoryPath::LeaveTo(size_t depth) {
 bool TkxExifStream::ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink) {
   FPath.LeaveTo(0);
   FWorkLeft = WorkBudget;
-  return WalkChain(offset, kind, sink, 0);
+  FOverBudget = FDamagedAtTop = false;
+  FReadPastDamage = sink.ReadsPastDamage();
+  return WalkChain(offset, kind, sink, 0) && !FDamagedAtTop;
 }
 
 void TkxExifStream::Charge(uint64_t bytes) {
-  if (bytes > static_cast<uint64_t>(FWorkLeft)) throw Exception("Exif directories too large");
+  if (bytes > static_cast<uint64_t>(FWorkLeft)) {
+    FOverBudget = true;
+    throw Exception("Exif directories too large");
+  }
   FWorkLeft -= static_cast<int64_t>(bytes);
+}
+
+void TkxExifStream::NoteDamage(TTagSink& sink, uint8_t kind, int depth) {
+  if (depth == 0) FDamagedAtTop = true;
+  sink.Damaged(kind, depth);
 }
 
 // A directory and the directories chained after it, walked in a loop so that a long chain
@@ -224,6 +234,7 @@ bool TkxExifStream::WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int
   } catch (const std::length_error&) {
   }
   FPath.LeaveTo(pathMark);
+  if (!result && FReadPastDamage) NoteDamage(sink, kind, depth);
   return result;
 }
 
@@ -253,30 +264,47 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
       count = ReadLong();
       valueField = ReadLong();
     }
-    if (!IsHandledType(type)) return false;
-    uint8_t subKind = 0;
-    if (SubDirectoryKind(tag, subKind)) {
-      // A pointer's value is read like any other (its reads can fail) but never shown.
-      ReadValue(type, count, valueField, entryStart, nullptr);
-      // Jumping into a sub-directory and back costs buffer refills: charged, so that pointers
-      // fanning out from every level cannot multiply the walk's work.
-      Charge(SubDirectoryCost);
-      if (!WalkChain(valueField, subKind, sink, depth + 1)) {
-        if (std::string* line = sink.BeginLine(kind, tag)) {
-          line->append("[ ERROR ]");
-          sink.EndLine();
-        }
-      }
+    if (!IsHandledType(type)) {
+      if (!FReadPastDamage) return false;
+      NoteDamage(sink, kind, depth);
+    } else if (!FReadPastDamage) {
+      ReadEntry(tag, type, count, valueField, entryStart, kind, sink, depth);
     } else {
-      std::string* line = sink.BeginLine(kind, tag);
-      ReadValue(type, count, valueField, entryStart, line);
-      if (line) sink.EndLine();
+      // One entry that cannot be read does not hide the entries after it.
+      try {
+        ReadEntry(tag, type, count, valueField, entryStart, kind, sink, depth);
+      } catch (const Exception&) {
+        if (FOverBudget) throw;
+        NoteDamage(sink, kind, depth);
+      }
     }
     SetPosition(AddToPosition(entryStart, 12));
   }
   Charge(4);
   nextOffset = ReadLong();
   return true;
+}
+
+void TkxExifStream::ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField,
+                              int32_t entryStart, uint8_t kind, TTagSink& sink, int depth) {
+  uint8_t subKind = 0;
+  if (SubDirectoryKind(tag, subKind)) {
+    // A pointer's value is read like any other (its reads can fail) but never shown.
+    ReadValue(type, count, valueField, entryStart, nullptr);
+    // Jumping into a sub-directory and back costs buffer refills: charged, so that pointers
+    // fanning out from every level cannot multiply the walk's work.
+    Charge(SubDirectoryCost);
+    if (!WalkChain(valueField, subKind, sink, depth + 1)) {
+      if (std::string* line = sink.BeginLine(kind, tag)) {
+        line->append("[ ERROR ]");
+        sink.EndLine();
+      }
+    }
+  } else {
+    std::string* line = sink.BeginLine(kind, tag);
+    ReadValue(type, count, valueField, entryStart, line);
+    if (line) sink.EndLine();
+  }
 }
 
 // Places the reader where the entry's values are and reads them; text, when given, receives

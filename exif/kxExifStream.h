@@ -29,6 +29,18 @@ class TTagSink {
   virtual std::string* BeginLine(uint8_t kind, uint16_t tag) = 0;
   // The line begun last is complete. A line whose value failed to read is never ended.
   virtual void EndLine() = 0;
+
+  // True for a sink that reads past damage: the walk then passes over an entry it cannot read
+  // (a type it does not handle, a value out of bounds) and goes on with the next entry and the
+  // chain, telling the sink through Damaged. Lines that the walk ends were read whole. Its
+  // result is what the walk that stops at damage gives: false for damage in the first
+  // directory's chain, whose failure ends that walk, and true for damage in a sub-directory,
+  // which that walk gives an error line. The full tag list and the window's lookup stop.
+  virtual bool ReadsPastDamage() const { return false; }
+  // A directory of the kind, or an entry of it, that the walk could not read, depth 0 for the
+  // first directory's chain and one more for each sub-directory level; only sinks that read
+  // past damage are told.
+  virtual void Damaged(uint8_t /*kind*/, int /*depth*/) {}
 };
 
 // Appends every line, GetTagName + "=" + value text, to a tag list.
@@ -86,6 +98,12 @@ class TkxExifStream final : public TkxFileStream {
                  std::string* text);
   void AppendValueText(uint16_t type, uint32_t count, uint64_t bytes, std::string& text);
   void Charge(uint64_t bytes);
+  // The entry's line, or its sub-directory, from the entry's fields.
+  void ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField,
+                 int32_t entryStart, uint8_t kind, TTagSink& sink, int depth);
+  // Damage that a sink reading past damage is told of; at depth 0 the walk's result becomes
+  // false.
+  void NoteDamage(TTagSink& sink, uint8_t kind, int depth);
 
   // File positions of the directories on the current path of nested and chained walks. Real
   // photos nest a handful deep: those paths live in the object and are searched in a short
@@ -117,6 +135,11 @@ class TkxExifStream final : public TkxFileStream {
   // Bytes the walk may still read, so that a directory reached again and again by distinct
   // pointers cannot make the walk grow without end.
   int64_t FWorkLeft = 0;
+  // The budget ran out: the walk stops, even for a sink that reads past damage.
+  bool FOverBudget = false;
+  // The sink reads past damage, and was told of some in the first directory's chain.
+  bool FReadPastDamage = false;
+  bool FDamagedAtTop = false;
 };
 
 // Reads the Exif data of a JPEG file into the tag list (or the sink). False for every orderly

@@ -11,34 +11,58 @@
 namespace {
 
 constexpr TDateTag AllDates[] = {TDateTag::Modified, TDateTag::Taken, TDateTag::Digitized};
+constexpr const char* CannotRead = "the EXIF data cannot be read";
+
+// SubSecTime's digits without the blanks cameras pad them with; "" for any other text.
+std::string FractionDigits(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::string();
+  return std::string(text);
+}
 
 }  // namespace
 
 TPhotoDates ReadPhotoDates(const std::string& path) {
   TPhotoDates dates;
-  TDateSink sink;
+  TDateSink sink(true);
   const TFormat* format = nullptr;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
     const uint8_t* head = nullptr;
     const int32_t held = file.View(0, HeadSize, head);
     format = FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), path);
-    if (format == nullptr || !format->ReadExif(file, sink)) {
-      dates.Problem = "the EXIF data cannot be read";
+    if (format == nullptr || (!format->ReadExif(file, sink) && !sink.DamagedAtTop())) {
+      dates.Problem = CannotRead;
       return dates;
     }
   } catch (const std::exception& e) {
-    dates.Problem = std::string("the EXIF data cannot be read (") + e.what() + ")";
+    dates.Problem = std::string(CannotRead) + " (" + e.what() + ")";
     return dates;
   }
   for (const TDateTag tag : AllDates) {
+    // DateTime stands in the first directory, the others in the Exif directory: damage there
+    // would have hidden them from the walk that stops at damage.
+    const uint8_t kind = tag == TDateTag::Modified ? ikMain : ikExif;
+    if (sink.DamagedAtTop() || sink.Damaged(kind))
+      dates.DamageNote(tag) = std::string("read despite a damaged ") +
+                              DirectoryKindName(sink.DamagedAtTop() ? sink.TopKind() : kind) +
+                              " directory";
     TMoment& moment = dates.Of(tag);
     moment.Text = sink.Value(tag);
     moment.Tag = tag;
     moment.Field = DateTagName(tag);
     moment.Container = format->Name;
     ParseExifDateText(moment);
+    moment.SubSeconds = FractionDigits(sink.SubSeconds(tag));
+    int zone = 0;
+    if (ParseZoneOffset(sink.Offset(tag), zone)) moment.ZoneMinutes = zone;
   }
+  dates.DamagedAtTop = sink.DamagedAtTop();
+  dates.Make = sink.Make();
+  dates.Model = sink.Model();
   return dates;
 }
 
@@ -49,11 +73,12 @@ std::string DefaultStem(const TMoment& moment) {
 }
 
 bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, TMoment& chosen,
-                std::string& why) {
+                std::string& note, std::string& why) {
   why.clear();
   for (const TDateTag tag : order) {
     const TMoment& moment = dates.Of(tag);
     const std::string stem = DefaultStem(moment);
+    const std::string& damage = dates.DamageNote(tag);
     const char* reason = nullptr;
     if (stem.empty())
       reason = " is missing";
@@ -61,13 +86,19 @@ bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, TM
       reason = " is all zero";
     else if (!IsPlainDateName(stem))
       reason = " is not a plain name";
+    else if (!damage.empty() && !moment.Valid)
+      reason = " is not a valid date";
     if (reason == nullptr) {
       chosen = moment;
+      note = damage;
       return true;
     }
     if (!why.empty()) why += ", ";
     why += DateTagName(tag);
     why += reason;
   }
+  // A file whose first directory is damaged and that gave no date of the list: its EXIF is
+  // what cannot be read, as for the walk that stops at damage.
+  if (dates.DamagedAtTop) why = CannotRead;
   return false;
 }

@@ -25,6 +25,7 @@ struct TPhoto {
   std::string Extension;  // the new name's: the file's own, in lower case
   std::string Stem;       // the new name without extension; empty when there is no date
   std::string Problem;
+  std::string Note;
 };
 
 // The read and choose stages for one photo: its date's stem with the text to add, or the
@@ -37,7 +38,7 @@ void NamePhoto(const std::string& path, const TPlanOptions& options, const std::
     return;
   }
   TMoment moment;
-  if (!ChooseDate(dates, options.Dates, moment, photo.Problem)) return;
+  if (!ChooseDate(dates, options.Dates, moment, photo.Note, photo.Problem)) return;
   photo.Stem = DefaultStem(moment) + suffix;
 }
 
@@ -107,6 +108,7 @@ void PlanFolder(const std::string& folder, const std::vector<TPhoto>& photos, TN
     TPlanStep& step = steps.emplace_back();
     step.Folder = folder;
     step.OldName = photo.Name;
+    step.Note = photo.Note;
     if (photo.Stem.empty()) {
       step.Problem = photo.Problem;
       continue;
@@ -216,7 +218,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
       if ((entry.Attr & faDirectory) != 0) return;
       const TFormat* format = FormatOfName(entry.Name);
       if (format == nullptr || format->Kind != TFileKind::Photo) return;
-      listing.Photos.push_back({entry.Name, LowerCase(ExtensionOf(entry.Name)), {}, {}});
+      listing.Photos.push_back({entry.Name, LowerCase(ExtensionOf(entry.Name)), {}, {}, {}});
     });
     std::sort(listing.Photos.begin(), listing.Photos.end(), [](const TPhoto& a, const TPhoto& b) {
       return CompareFileNames(a.Name, b.Name) < 0;

@@ -43,6 +43,7 @@ struct TPlanStep {
   std::string OldName;
   std::string NewName;  // for Rename
   std::string Problem;  // for Problem: the reason
+  std::string Note;     // what the preview says of the date used, "" when nothing
   std::string OldRelative() const { return Folder + OldName; }
   std::string NewRelative() const { return Folder + NewName; }
 };
