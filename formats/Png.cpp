@@ -28,6 +28,7 @@ constexpr int64_t MaxTextChunk = MaxPngText + 64 * 1024;
 
 constexpr std::string_view ExifProfileKeyword = "Raw profile type exif";
 constexpr std::string_view App1ProfileKeyword = "Raw profile type APP1";
+constexpr std::string_view XmpProfileKeyword = "Raw profile type xmp";
 constexpr std::string_view XmpKeyword = "XML:com.adobe.xmp";
 
 uint32_t Be32(const uint8_t* p) {
@@ -362,10 +363,11 @@ bool DecodeRawProfile(std::string_view text, std::vector<uint8_t>& bytes) {
 }
 
 // The text chunks this reader wants, by keyword.
-enum class TTextKind { Other, ExifProfile, Xmp };
+enum class TTextKind { Other, ExifProfile, XmpProfile, Xmp };
 
 TTextKind KindOfKeyword(std::string_view keyword) {
   if (keyword == ExifProfileKeyword || keyword == App1ProfileKeyword) return TTextKind::ExifProfile;
+  if (keyword == XmpProfileKeyword) return TTextKind::XmpProfile;
   if (keyword == XmpKeyword) return TTextKind::Xmp;
   return TTextKind::Other;
 }
@@ -454,6 +456,10 @@ void ReadTextChunk(TByteSource& source, uint32_t type, int64_t start, int64_t en
   std::vector<uint8_t> bytes;
   if (!DecodeRawProfile(value, bytes)) {
     found.Problem = "a PNG raw profile is damaged";
+    return;
+  }
+  if (text.Kind == TTextKind::XmpProfile) {
+    found.DecodedXmp.emplace_back(bytes.begin(), bytes.end());
     return;
   }
   // An APP1 profile may hold XMP instead of EXIF: only a TIFF block is kept.

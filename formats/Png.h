@@ -18,7 +18,8 @@ struct TPngLocated : TLocated {
   // offset 0: the caller walks each through a TMemorySource with TTiffBlock{0, WholeFileLimit},
   // after the blocks of Blocks (eXIf chunks, walked in place).
   std::vector<std::vector<uint8_t>> DecodedExif;
-  // XMP packets inflated from compressed text chunks, in file order, after those of Xmp.
+  // XMP packets of compressed text chunks and of raw-profile text ("Raw profile type xmp"),
+  // decoded, in file order, after those of Xmp.
   std::vector<std::string> DecodedXmp;
 };
 
