@@ -386,11 +386,15 @@ struct TChunkText {
 //         00, text (a zlib stream when compressed)
 // False when the chunk's header fields are damaged.
 bool LocateText(TByteSource& source, uint32_t type, int64_t start, int64_t end, TChunkText& text) {
+  // The keyword and the two bytes after it, where zTXt and iTXt keep their flags.
+  static constexpr int32_t FlagsSize = 2;
   const uint8_t* bytes = nullptr;
   const int32_t held = source.View(
-      start, static_cast<int32_t>(std::min<int64_t>(end - start, MaxKeywordSize)), bytes);
+      start, static_cast<int32_t>(std::min<int64_t>(end - start, MaxKeywordSize + FlagsSize)),
+      bytes);
   if (held <= 0) return false;
-  const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(bytes, 0, held));
+  const uint8_t* nul =
+      static_cast<const uint8_t*>(std::memchr(bytes, 0, std::min(held, MaxKeywordSize)));
   if (nul == nullptr) return type == ChunktEXt;  // a tEXt chunk may be all keyword
   text.Kind = KindOfKeyword(
       std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(nul - bytes)));
