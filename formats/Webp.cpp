@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int64_t RiffHeaderSize = 12;
+// The RIFF size counts the bytes after its own field.
+constexpr int64_t RiffSizeEnd = 8;
 constexpr int64_t ChunkHeaderSize = 8;
 // "Exif" 00 00, before the TIFF header in some writers' EXIF chunks.
 constexpr std::string_view ExifPrefix{"Exif\0\0", 6};
@@ -70,7 +72,11 @@ void FindWebpExif(TByteSource& source, TLocated& found) {
     found.Problem = "the WebP header is missing";
     return;
   }
-  int64_t end = 8 + int64_t{Le32(bytes + 4)};
+  int64_t end = RiffSizeEnd + int64_t{Le32(bytes + 4)};
+  if (end < RiffHeaderSize) {
+    found.Problem = "the WebP RIFF size is damaged";
+    return;
+  }
   if (!source.HasByteAt(end - 1)) {
     // A cut file: what it still holds is read.
     found.Problem = "the WebP file ends before its RIFF size";

@@ -55,7 +55,7 @@ struct TCandidate {
 struct TScan {
   // Enough for every real packet; crafted ones cannot make the lists grow without end.
   static constexpr size_t MaxBindings = 256;
-  static constexpr size_t MaxCandidates = 16;
+  static constexpr size_t MaxCandidates = 64;
 
   std::vector<TBinding> Bindings;
   std::array<std::vector<TCandidate>, PropertyCount> Candidates;

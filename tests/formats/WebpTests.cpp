@@ -100,6 +100,8 @@ TEST(Webp, HostileRiffAndChunkSizesAreProblems) {
       {"an EXIF chunk that is no TIFF",
        riff(4 + 8 + 4, BytesOf("WEBP") + chunk("EXIF", 4, BytesOf("MMMM"))),
        "the WebP EXIF chunk holds no TIFF header", 0},
+      {"a RIFF size below the form's", riff(3, BytesOf("WEBP") + exif),
+       "the WebP RIFF size is damaged", 0},
       {"no WEBP form", riff(4, BytesOf("AVI ")), "the WebP header is missing", 0},
   };
   for (const auto& row : rows) {
