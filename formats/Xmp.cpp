@@ -51,7 +51,7 @@ struct TCandidate {
 };
 
 // What one pass over the packet finds: the namespace bindings and the values of every name
-// whose local part is a property's, resolved after the pass (a binding may follow its use).
+// whose local name is a property's, resolved after the pass (a binding may follow its use).
 struct TScan {
   // Enough for every real packet; crafted ones cannot make the lists grow without end.
   static constexpr size_t MaxBindings = 256;
