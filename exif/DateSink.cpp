@@ -1,5 +1,7 @@
 #include "exif/DateSink.h"
 
+#include "exif/TiffTypes.h"
+
 namespace {
 
 // The Exif directory's tags beside the dates, and the camera's in IFD0.
@@ -54,6 +56,8 @@ std::string* TDateSink::BeginLine(uint8_t kind, uint16_t tag) {
     FModifiedOpen = true;
     return line;
   }
+  // A pointer's line comes only when its sub-directory failed.
+  if (tag == tagExifIfd || tag == tagGpsInfo || tag == tagInteropIfd) FSawFailedDirectory = true;
   const TSlot slot = SlotOf(kind, tag);
   if (slot == vNone || FValues[slot].Found) return nullptr;
   FOpen = slot;
@@ -76,6 +80,8 @@ void TDateSink::Damaged(uint8_t kind, int depth) {
   }
   if (kind < 8) FDamagedKinds |= 1u << kind;
 }
+
+void TDateSink::DamagedContainer() { FDamagedAtTop = FDamagedFile = true; }
 
 const std::string& TDateSink::Value(TDateTag tag) const {
   switch (tag) {

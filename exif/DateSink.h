@@ -19,6 +19,9 @@ class TDateSink final : public TTagSink {
   void EndLine() override;
   bool ReadsPastDamage() const override { return FReadPastDamage; }
   void Damaged(uint8_t kind, int depth) override;
+  // Damage of the file around the EXIF counts as damage of the first directory: the walk that
+  // stops at damage found nothing.
+  void DamagedContainer() override;
 
   // The value of the date's first line, as the walk found it; empty when there is none.
   const std::string& Value(TDateTag tag) const;
@@ -29,11 +32,15 @@ class TDateSink final : public TTagSink {
   const std::string& Make() const { return FValues[vMake].Text; }
   const std::string& Model() const { return FValues[vModel].Text; }
 
+  // True when a sub-directory's walk failed (its pointer's error line came).
+  bool SawFailedDirectory() const { return FSawFailedDirectory; }
   // True when the walk passed over damage in the first directory's chain, which ends the walk
   // that stops at damage: then every value is one it would have lost.
   bool DamagedAtTop() const { return FDamagedAtTop; }
   // The kind of the first directory of that chain.
   uint8_t TopKind() const { return FTopKind; }
+  // True when the damage was of the file around the EXIF.
+  bool DamagedFile() const { return FDamagedFile; }
   // True when the walk passed over damage in a directory of the kind.
   bool Damaged(uint8_t kind) const { return kind < 8 && (FDamagedKinds >> kind & 1u) != 0; }
 
@@ -66,7 +73,9 @@ class TDateSink final : public TTagSink {
   bool FModifiedOpen = false;
   TSlot FOpen = vNone;
   std::string FLine;
+  bool FSawFailedDirectory = false;
   bool FDamagedAtTop = false;
+  bool FDamagedFile = false;
   uint8_t FTopKind = ikMain;
   unsigned FDamagedKinds = 0;  // bit k for kind k
 };

@@ -466,6 +466,10 @@ bool ReadExifData(const std::string& fileName, TTagSink& sink) {
 //   TIFF header                 at ExifBase; its block reaches 65535 bytes past it
 bool ReadExifData(TByteSource& source, TTagSink& sink) {
   TkxExifStream reader(source);
+  return FindJpegExif(reader) && reader.ReadTiff(TTiffBlock{}, sink);
+}
+
+bool FindJpegExif(TkxExifStream& reader) {
   if (reader.EndOfData()) return false;
   if (reader.ReadWord() != 0xFFD8) return false;
   for (;;) {
@@ -480,8 +484,7 @@ bool ReadExifData(TByteSource& source, TTagSink& sink) {
   std::string identifier(4, '\0');
   reader.ReadString(identifier, 4);
   if (identifier != "Exif") return false;
-  if (reader.ReadWord() != 0) return false;
-  return reader.ReadTiff(TTiffBlock{}, sink);
+  return reader.ReadWord() == 0;
 }
 
 bool WalkTiffBlock(TByteSource& source, const TTiffBlock& block, TTagSink& sink) {

@@ -41,6 +41,9 @@ class TTagSink {
   // first directory's chain and one more for each sub-directory level; only sinks that read
   // past damage are told.
   virtual void Damaged(uint8_t /*kind*/, int /*depth*/) {}
+  // The file around the EXIF is damaged (a JPEG without its start marker), and its reader found
+  // the EXIF all the same; only sinks that read past damage are told.
+  virtual void DamagedContainer() {}
 };
 
 // Appends every line, GetTagName + "=" + value text, to a tag list.
@@ -89,6 +92,9 @@ class TkxExifStream final : public TkxFileStream {
   // Walks the directory at the header + offset, its sub-directories and its chain. True when
   // every entry was handled and the chain ended properly; no Exception-class error leaves it.
   bool ReadIfd(uint32_t offset, uint8_t kind, TTagSink& sink);
+  // True when the last walk passed over damage in its first directory's chain (for a sink that
+  // reads past damage).
+  bool PassedDamage() const { return FDamagedAtTop; }
 
  private:
   bool WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int depth);
@@ -149,6 +155,10 @@ bool ReadExifData(const std::string& fileName, TStringList& list);
 bool ReadExifData(const std::string& fileName, TTagSink& sink);
 // The same over JPEG bytes from a source.
 bool ReadExifData(TByteSource& source, TTagSink& sink);
+// ReadExifData's walk of the marker segments: true with the reader at the TIFF header of the
+// first APP1 segment, when that holds "Exif" 00 00; false for every other orderly end; raises
+// as the reader's reads do.
+bool FindJpegExif(TkxExifStream& reader);
 
 // Walks the TIFF block of a source that is not a JPEG (a TIFF file, a container's EXIF item):
 // offsets count from the block's start, and no read reaches before it. The outcomes are

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/Jpeg.h"
 #include "platform/StringList.h"
 
 namespace {
-
-// JPEG: the start-of-image marker FF D8 opens the file.
-bool IsJpegHead(std::span<const uint8_t> head) {
-  return head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
-}
-
-bool ReadJpegExif(TByteSource& source, TTagSink& sink) { return ReadExifData(source, sink); }
 
 constexpr std::string_view JpegExtensions[] = {".jpg"};
 

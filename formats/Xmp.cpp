@@ -254,8 +254,6 @@ TMoment MomentOf(std::string_view value, TDateTag tag, const char* field,
   return moment;
 }
 
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
 }  // namespace
 
 void ReadXmpDates(std::string_view packet, TXmpDates& dates, std::string_view container) {
@@ -293,68 +291,4 @@ bool ReadXmpPacket(TByteSource& source, const TByteRange& range, std::string& pa
     done += held;
   }
   return true;
-}
-
-// JPEG layout read here (numbers big-endian):
-//   FF D8                   start of image
-//   FF mm LL LL ...         segments: mm the marker, LLLL the length with itself; FF fill
-//                           bytes may come before a marker; RSTn and TEM have no length
-//   FF E1 LL LL "http://ns.adobe.com/xap/1.0/" 00 packet    an XMP APP1 segment
-//   FF DA                   start of scan: the image data follows, no more segments are read
-void FindJpegXmp(TByteSource& source, TLocated& found) {
-  static constexpr uint8_t MarkerStart = 0xFF, SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, APP1 = 0xE1,
-                           TEM = 0x01, RST0 = 0xD0, RST7 = 0xD7;
-  static constexpr std::string_view XmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
-  static constexpr int64_t MarkerSize = 2, LengthSize = 2;
-  const uint8_t* bytes = nullptr;
-  if (source.View(0, MarkerSize, bytes) != MarkerSize || bytes[0] != MarkerStart ||
-      bytes[1] != SOI) {
-    found.Problem = "the JPEG start of image is missing";
-    return;
-  }
-  // Each step moves at least one byte on, within the file: the walk ends.
-  for (int64_t offset = MarkerSize;;) {
-    if (source.View(offset, MarkerSize, bytes) != MarkerSize) {
-      found.Problem = "the JPEG ends before its image data";
-      return;
-    }
-    if (bytes[0] != MarkerStart) {
-      found.Problem = "a JPEG marker is damaged";
-      return;
-    }
-    const uint8_t marker = bytes[1];
-    if (marker == MarkerStart) {
-      ++offset;
-      continue;
-    }
-    if (marker == SOS || marker == EOI) return;
-    if (marker == TEM || (marker >= RST0 && marker <= RST7)) {
-      offset += MarkerSize;
-      continue;
-    }
-    const int64_t lengthAt = offset + MarkerSize;
-    if (source.View(lengthAt, LengthSize, bytes) != LengthSize) {
-      found.Problem = "the JPEG ends before its image data";
-      return;
-    }
-    const uint16_t length = Be16(bytes);
-    if (length < LengthSize) {
-      found.Problem = "a JPEG segment length is damaged";
-      return;
-    }
-    const int64_t end = lengthAt + length;
-    if (!source.HasByteAt(end - 1)) {
-      found.Problem = "a JPEG segment passes the end of the file";
-      return;
-    }
-    const int64_t payload = lengthAt + LengthSize;
-    if (marker == APP1 && end - payload >= static_cast<int64_t>(XmpSignature.size()) &&
-        source.View(payload, static_cast<int32_t>(XmpSignature.size()), bytes) ==
-            static_cast<int32_t>(XmpSignature.size()) &&
-        std::memcmp(bytes, XmpSignature.data(), XmpSignature.size()) == 0) {
-      const int64_t packet = payload + static_cast<int64_t>(XmpSignature.size());
-      found.Xmp.push_back(TByteRange{packet, end - packet});
-    }
-    offset = end;
-  }
 }

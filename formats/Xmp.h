@@ -1,6 +1,6 @@
 // XMP dates: reads when a photo was taken, digitized and modified from an XMP packet (a sidecar
-// file, or a packet a container reader found), and finds the XMP packet of a JPEG file. The
-// packet is scanned once, without a tree, recursion or entity expansion.
+// file, or a packet a container reader found). The packet is scanned once, without a tree,
+// recursion or entity expansion.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,3 @@ void ReadXmpDates(std::string_view packet, TXmpDates& dates, std::string_view co
 // Reads the bytes of range (at most MaxXmpPacket of them) into packet. False when the source
 // ends before them.
 bool ReadXmpPacket(TByteSource& source, const TByteRange& range, std::string& packet);
-
-// Walks the segments of the JPEG file in source up to its scan (SOS) and adds the packet of
-// every XMP APP1 segment (one starting "http://ns.adobe.com/xap/1.0/" 00) to found.Xmp, wherever
-// it lies among the Exif APP1 and other segments. Leaves found.Blocks alone: ReadExifData walks
-// the Exif. A segment passing the end of the file, a broken marker or an end before the scan
-// sets found.Problem. Never throws.
-void FindJpegXmp(TByteSource& source, TLocated& found);

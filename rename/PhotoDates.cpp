@@ -25,31 +25,62 @@ std::string FractionDigits(std::string_view text) {
 
 }  // namespace
 
+// The note for a date that only the reading past damage gave; "" when that reading met none.
+std::string DamageNote(const TDateSink& past, TDateTag tag, std::string_view format) {
+  if (past.DamagedFile()) return "read despite a damaged " + std::string(format) + " file";
+  // DateTime stands in the first directory, the others in the Exif directory.
+  const uint8_t kind = tag == TDateTag::Modified ? ikMain : ikExif;
+  if (past.DamagedAtTop() || past.Damaged(kind))
+    return std::string("read despite a damaged ") +
+           DirectoryKindName(past.DamagedAtTop() ? past.TopKind() : kind) + " directory";
+  // Read whole the second time (an Exif segment after another APP1 segment): nothing to note.
+  return std::string();
+}
+
 TPhotoDates ReadPhotoDates(const std::string& path) {
   TPhotoDates dates;
-  TDateSink sink(true);
+  // The walk that stops at damage gives what the tag list gives; a file it reads with a failure
+  // is read again past damage, for the dates that walk lost.
+  TDateSink whole;
+  TDateSink past(true);
   const TFormat* format = nullptr;
+  bool read = false, readPast = false;
+  std::string error;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
     const uint8_t* head = nullptr;
     const int32_t held = file.View(0, HeadSize, head);
     format = FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), path);
-    if (format == nullptr || (!format->ReadExif(file, sink) && !sink.DamagedAtTop())) {
+    if (format == nullptr) {
       dates.Problem = CannotRead;
       return dates;
+    }
+    try {
+      read = format->ReadExif(file, whole);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (!read || whole.SawFailedDirectory()) {
+      try {
+        readPast = format->ReadExif(file, past);
+      } catch (const std::exception&) {
+      }
     }
   } catch (const std::exception& e) {
     dates.Problem = std::string(CannotRead) + " (" + e.what() + ")";
     return dates;
   }
+  if (!read && !readPast && !past.DamagedAtTop()) {
+    dates.Problem =
+        error.empty() ? std::string(CannotRead) : std::string(CannotRead) + " (" + error + ")";
+    return dates;
+  }
+  dates.DamagedAtTop = !read && !readPast;
   for (const TDateTag tag : AllDates) {
-    // DateTime stands in the first directory, the others in the Exif directory: damage there
-    // would have hidden them from the walk that stops at damage.
-    const uint8_t kind = tag == TDateTag::Modified ? ikMain : ikExif;
-    if (sink.DamagedAtTop() || sink.Damaged(kind))
-      dates.DamageNote(tag) = std::string("read despite a damaged ") +
-                              DirectoryKindName(sink.DamagedAtTop() ? sink.TopKind() : kind) +
-                              " directory";
+    const bool fromWhole = read && !whole.Value(tag).empty();
+    const TDateSink& sink = fromWhole ? whole : past;
+    if (!fromWhole && !sink.Value(tag).empty())
+      dates.DamageNote(tag) = DamageNote(past, tag, format->Name);
     TMoment& moment = dates.Of(tag);
     moment.Text = sink.Value(tag);
     moment.Tag = tag;
@@ -60,9 +91,9 @@ TPhotoDates ReadPhotoDates(const std::string& path) {
     int zone = 0;
     if (ParseZoneOffset(sink.Offset(tag), zone)) moment.ZoneMinutes = zone;
   }
-  dates.DamagedAtTop = sink.DamagedAtTop();
-  dates.Make = sink.Make();
-  dates.Model = sink.Model();
+  const TDateSink& camera = read ? whole : past;
+  dates.Make = camera.Make();
+  dates.Model = camera.Model();
   return dates;
 }
 
@@ -99,6 +130,6 @@ bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, TM
   }
   // A file whose first directory is damaged and that gave no date of the list: its EXIF is
   // what cannot be read, as for the walk that stops at damage.
-  if (dates.DamagedAtTop) why = CannotRead;
+  if (dates.DamagedAtTop) why = dates.Unreadable;
   return false;
 }

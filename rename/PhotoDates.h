@@ -11,8 +11,10 @@
 struct TPhotoDates {
   // Why the file cannot be read; "" when it was read.
   std::string Problem;
-  // The first directory's chain is damaged: the walk that stops at damage would give nothing.
+  // The first directory's chain is damaged: the walk that stops at damage gives nothing, for
+  // the reason in Unreadable ("the EXIF data cannot be read (Out of bounds)").
   bool DamagedAtTop = false;
+  std::string Unreadable;
   // The camera, as EXIF names it.
   std::string Make, Model;
   // Each date as the file gives it; a moment with an empty Text is a date the file lacks.

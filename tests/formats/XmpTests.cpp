@@ -2,6 +2,7 @@
 // URI, the order of preference among properties; and the XMP segment of a JPEG.
 #include <gtest/gtest.h>
 
+#include "formats/Jpeg.h"
 #include "formats/Xmp.h"
 #include "tests/formats/Walked.h"
 
@@ -208,21 +209,24 @@ TEST(Xmp, TheJpegsXmpSegmentIsFoundWhereverItLiesBeforeTheScan) {
     const char* Name;
     TBytes File;
     std::vector<std::string> Packets;
+    size_t ExifBlocks;
   } rows[] = {
-      {"after the Exif segment", JpegWithApp1({exif, XmpApp1(first)}), {first}},
-      {"before the Exif segment", JpegWithApp1({XmpApp1(first), exif}), {first}},
-      {"two segments", JpegWithApp1({XmpApp1(first), exif, XmpApp1(second)}), {first, second}},
+      {"after the Exif segment", JpegWithApp1({exif, XmpApp1(first)}), {first}, 1},
+      {"before the Exif segment", JpegWithApp1({XmpApp1(first), exif}), {first}, 1},
+      {"two segments", JpegWithApp1({XmpApp1(first), exif, XmpApp1(second)}), {first, second},
+       1},
       {"an extended XMP segment",
        JpegWithApp1({BytesOf("http://ns.adobe.com/xmp/extension/") + TBytes{0}}),
-       {}},
+       {},
+       0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     TMemorySource source(row.File);
     TLocated found;
-    FindJpegXmp(source, found);
+    FindJpegMetadata(source, found);
     EXPECT_EQ(found.Problem, "");
-    EXPECT_TRUE(found.Blocks.empty());
+    EXPECT_EQ(found.Blocks.size(), row.ExifBlocks);
     std::vector<std::string> packets;
     for (const TByteRange& range : found.Xmp) {
       std::string packet;
@@ -243,7 +247,7 @@ TEST(Xmp, NoJpegSegmentAfterTheScanIsRead) {
   file.insert(file.end() - 2, xmp.begin(), xmp.end());
   TMemorySource source(file);
   TLocated found;
-  FindJpegXmp(source, found);
+  FindJpegMetadata(source, found);
   EXPECT_EQ(found.Problem, "");
   EXPECT_TRUE(found.Xmp.empty());
 }
@@ -257,7 +261,7 @@ TEST(Xmp, EveryCutOfAJpegBeforeItsScanEndsWithAProblem) {
     const TBytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
     TMemorySource source(cut);
     TLocated found;
-    FindJpegXmp(source, found);
+    FindJpegMetadata(source, found);
     EXPECT_NE(found.Problem, "");
   }
 }
@@ -279,7 +283,7 @@ TEST(Xmp, DamagedJpegMarkersAreProblems) {
     SCOPED_TRACE(row.Name);
     TMemorySource source(row.File);
     TLocated found;
-    FindJpegXmp(source, found);
+    FindJpegMetadata(source, found);
     EXPECT_EQ(found.Problem, row.Problem);
   }
 }
@@ -290,7 +294,7 @@ TEST(Xmp, FillBytesAndRestartMarkersAreSteppedOver) {
   file.insert(file.end(), rest.begin() + 2, rest.end());
   TMemorySource source(file);
   TLocated found;
-  FindJpegXmp(source, found);
+  FindJpegMetadata(source, found);
   EXPECT_EQ(found.Problem, "");
   EXPECT_EQ(found.Xmp.size(), 1u);
 }

@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "exif/DateSink.h"
 #include "exif/kxExifStream.h"
+#include "formats/Jpeg.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
 
@@ -46,6 +48,11 @@ TExifReading ReadTagList(std::span<const uint8_t> file) {
     }
   }
   reading.DateTime = list.Values("DateTime");
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string& line = list[i];
+    if (line.size() >= 10 && line.compare(line.size() - 10, 10, "=[ ERROR ]") == 0)
+      ++reading.ErrorLines;
+  }
   return reading;
 }
 
@@ -55,6 +62,15 @@ TExifReading ReadDateLookup(std::span<const uint8_t> file) {
   TMemorySource source(file);
   Run(reading, [&] { return ReadExifData(source, sink); });
   reading.DateTime = sink.DateTime();
+  return reading;
+}
+
+TExifReading ReadPastDamage(std::span<const uint8_t> file) {
+  TExifReading reading;
+  TDateSink sink(true);
+  TMemorySource source(file);
+  Run(reading, [&] { return ReadJpegExif(source, sink); });
+  reading.DateTime = sink.Value(TDateTag::Modified);
   return reading;
 }
 
@@ -72,5 +88,15 @@ std::string ExifReadingsProblem(std::span<const uint8_t> file) {
   const TExifReading date = ReadDateLookup(file);
   if (!tags.Problem.empty()) return "tag list: " + tags.Problem;
   if (!date.Problem.empty()) return "date lookup: " + date.Problem;
-  return Disagreement(tags, date);
+  if (std::string disagreement = Disagreement(tags, date); !disagreement.empty())
+    return disagreement;
+  const TExifReading past = ReadPastDamage(file);
+  if (!past.Problem.empty()) return "reading past damage: " + past.Problem;
+  // A file whose walk met no failure at all, not even in a sub-directory, is read past damage
+  // exactly as it is read.
+  if (tags.Outcome == "true" && tags.ErrorLines == 0 &&
+      (past.Outcome != "true" || past.DateTime != tags.DateTime))
+    return "reading past damage gave " + past.Outcome + " \"" + past.DateTime +
+           "\" where the tag list read the whole file";
+  return std::string();
 }

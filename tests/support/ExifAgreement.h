@@ -12,6 +12,7 @@ struct TExifReading {
   std::string Outcome;   // "true", "false", or "error: " and the message of the reader's error
   std::string DateTime;  // the DateTime value the reading found, "" when none
   std::string Problem;   // what is wrong with the reading on its own, "" when nothing
+  int ErrorLines = 0;    // the tag list's "=[ ERROR ]" lines, of sub-directories that failed
 };
 
 // Reads the file's bytes into the full tag list. A problem: an error leaves the reader that is
@@ -22,10 +23,15 @@ TExifReading ReadTagList(std::span<const uint8_t> file);
 // problem: an error leaves the reader that is not its own.
 TExifReading ReadDateLookup(std::span<const uint8_t> file);
 
+// Reads the file's bytes as the planned run does, past damage. A problem: an error leaves the
+// reader that is not its own.
+TExifReading ReadPastDamage(std::span<const uint8_t> file);
+
 // How the two readings of one file disagree: in their outcome, or, where both read the file, in
 // the DateTime they found. "" when they agree.
 std::string Disagreement(const TExifReading& tags, const TExifReading& date);
 
-// Both readings of the file's bytes and the checks on them: the first problem or disagreement
-// found, "" when the readings are sound and agree.
+// Both readings of the file's bytes and the checks on them, and the reading past damage, which
+// must find what they find in a file they read whole: the first problem or disagreement found,
+// "" when the readings are sound and agree.
 std::string ExifReadingsProblem(std::span<const uint8_t> file);
