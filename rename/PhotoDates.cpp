@@ -70,12 +70,14 @@ TPhotoDates ReadPhotoDates(const std::string& path) {
     dates.Problem = std::string(CannotRead) + " (" + e.what() + ")";
     return dates;
   }
+  const std::string unreadable =
+      error.empty() ? std::string(CannotRead) : std::string(CannotRead) + " (" + error + ")";
   if (!read && !readPast && !past.DamagedAtTop()) {
-    dates.Problem =
-        error.empty() ? std::string(CannotRead) : std::string(CannotRead) + " (" + error + ")";
+    dates.Problem = unreadable;
     return dates;
   }
   dates.DamagedAtTop = !read && !readPast;
+  if (dates.DamagedAtTop) dates.Unreadable = unreadable;
   for (const TDateTag tag : AllDates) {
     const bool fromWhole = read && !whole.Value(tag).empty();
     const TDateSink& sink = fromWhole ? whole : past;
