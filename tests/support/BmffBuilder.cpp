@@ -73,17 +73,24 @@ TBytes ItemInfoBox(const std::vector<TBytes>& entries) {
 TBytes ItemLocationBox(uint8_t version, const TLocationSizes& sizes,
                        const std::vector<TItemLocation>& items, std::optional<uint32_t> count) {
   const uint32_t itemCount = count ? *count : static_cast<uint32_t>(items.size());
+  const int idSize = version < 2 ? 2 : 4;
   TBytes data{static_cast<uint8_t>(sizes.Offset << 4 | sizes.Length),
               static_cast<uint8_t>(sizes.BaseOffset << 4 | (version == 0 ? 0 : sizes.Index))};
-  data = data + (version < 2 ? Be16(static_cast<uint16_t>(itemCount)) : Be32(itemCount));
+  // Appended in place: a table of thousands of extents stays quick to build.
+  const auto put = [&data](uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) data.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put(itemCount, idSize);
   for (const TItemLocation& item : items) {
-    data = data + (version < 2 ? Be16(static_cast<uint16_t>(item.Id)) : Be32(item.Id));
-    if (version >= 1) data = data + Be16(item.Method);
-    data = data + Be16(item.DataReference) + BigEndian(item.BaseOffset, sizes.BaseOffset) +
-           Be16(static_cast<uint16_t>(item.Extents.size()));
+    put(item.Id, idSize);
+    if (version >= 1) put(item.Method, 2);
+    put(item.DataReference, 2);
+    put(item.BaseOffset, sizes.BaseOffset);
+    put(item.Extents.size(), 2);
     for (const TExtent& extent : item.Extents) {
-      if (version >= 1) data = data + BigEndian(0, sizes.Index);
-      data = data + BigEndian(extent.Offset, sizes.Offset) + BigEndian(extent.Length, sizes.Length);
+      if (version >= 1) put(0, sizes.Index);
+      put(extent.Offset, sizes.Offset);
+      put(extent.Length, sizes.Length);
     }
   }
   return FullBox("iloc", version, 0, data);
