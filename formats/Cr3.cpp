@@ -79,7 +79,8 @@ void FindCr3Exif(TByteSource& source, TLocated& located) {
   TBoxWalker top(source);
   TBox box;
   bool hasMovie = false, hasXmp = false;
-  while (!(hasMovie && hasXmp) && top.Next(box)) {
+  // The walk goes on to the last box, reading headers only, so that a file cut short says so.
+  while (top.Next(box)) {
     if (box.Type == FourCc("moov") && !hasMovie) {
       hasMovie = true;
       TBox canon;
