@@ -51,6 +51,18 @@ TBytes FileTypeBox(const std::string& major, const std::vector<std::string>& com
   return Box("ftyp", data);
 }
 
+std::vector<size_t> TopLevelBoxEnds(const TBytes& file) {
+  std::vector<size_t> ends;
+  for (size_t at = 0; at + 8 <= file.size();) {
+    const size_t size = size_t{file[at]} << 24 | size_t{file[at + 1]} << 16 |
+                        size_t{file[at + 2]} << 8 | file[at + 3];
+    if (size < 8) break;
+    at += size;
+    ends.push_back(at);
+  }
+  return ends;
+}
+
 TBytes ItemInfoEntry(uint8_t version, uint32_t id, const std::string& type,
                      const std::string& contentType, uint16_t protection) {
   TBytes data = version == 2 ? Be16(static_cast<uint16_t>(id)) : Be32(id);

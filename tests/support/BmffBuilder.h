@@ -31,6 +31,10 @@ TBytes LargeBox(const std::string& type, const TBytes& data);
 TBytes UuidBox(const TUuidBytes& uuid, const TBytes& data);
 TBytes FileTypeBox(const std::string& major, const std::vector<std::string>& compatible);
 
+// Where each top-level box of a whole file ends: a file cut there is a whole file of fewer
+// boxes.
+std::vector<size_t> TopLevelBoxEnds(const TBytes& file);
+
 // HEIF items.
 TBytes ItemInfoEntry(uint8_t version, uint32_t id, const std::string& type,
                      const std::string& contentType = "", uint16_t protection = 0);
