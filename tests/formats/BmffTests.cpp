@@ -2,7 +2,12 @@
 // reason, and the field reader that never passes its box.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "formats/Bmff.h"
+#include "formats/Cr3.h"
+#include "formats/Heif.h"
+#include "formats/Movie.h"
 #include "tests/support/BmffBuilder.h"
 
 namespace {
@@ -221,6 +226,102 @@ TEST(BoxReader, FieldsAreBigEndianAndNoReadPassesTheBox) {
   TBoxReader unterminated(cutSource, 8, 100);
   EXPECT_EQ(unterminated.NulTerminated(), "");
   EXPECT_TRUE(unterminated.Failed());
+}
+
+// A file of Size bytes, zero but for the pieces put at their offsets, that keeps every view
+// asked of it: a file of gigabytes without the gigabytes.
+class TSparseSource final : public TByteSource {
+ public:
+  explicit TSparseSource(int64_t size) : FSize(size) {}
+  void Put(int64_t offset, const TBytes& bytes) { FPieces[offset] = bytes; }
+
+  int32_t View(int64_t offset, int32_t count, const uint8_t*& bytes) override {
+    Views.push_back({offset, count});
+    if (offset < 0 || offset >= FSize || count <= 0) return 0;
+    if (count > FSize - offset) count = static_cast<int32_t>(FSize - offset);
+    FShown.assign(static_cast<size_t>(count), 0);
+    for (const auto& [at, piece] : FPieces) {
+      for (size_t i = 0; i < piece.size(); ++i) {
+        const int64_t position = at + static_cast<int64_t>(i);
+        if (position >= offset && position - offset < count) FShown[position - offset] = piece[i];
+      }
+    }
+    bytes = FShown.data();
+    return count;
+  }
+  bool HasByteAt(int64_t offset) override { return offset >= 0 && offset < FSize; }
+
+  std::vector<std::pair<int64_t, int32_t>> Views;
+
+ private:
+  int64_t FSize;
+  std::map<int64_t, TBytes> FPieces;
+  TBytes FShown;
+};
+
+TEST(BoxWalker, BoxesAfterGigabytesOfMediaDataCostOnlyTheirHeaders) {
+  constexpr int64_t MediaSize = int64_t{6} << 30;
+  const TBytes mdatHeader = Be32(1) + BytesOf("mdat") + Be64(16 + MediaSize);
+  // Where the media data lies; a view may start at its header, never inside it.
+  const auto readsMediaData = [&](const TSparseSource& source, int64_t mdatAt) {
+    for (const auto& [offset, count] : source.Views) {
+      if (offset > mdatAt && offset < mdatAt + 16 + MediaSize) return true;
+    }
+    return false;
+  };
+
+  const TBytes movieType = FileTypeBox("isom", {"isom"});
+  const TBytes movie = Box("moov", MovieHeader(0, 3501794363, 3501794363));
+  const int64_t mdatAt = static_cast<int64_t>(movieType.size());
+  TSparseSource video(mdatAt + 16 + MediaSize + static_cast<int64_t>(movie.size()));
+  video.Put(0, movieType + mdatHeader);
+  video.Put(mdatAt + 16 + MediaSize, movie);
+  TMovieDates dates;
+  ReadMovieDates(video, dates);
+  EXPECT_EQ(dates.Problem, "");
+  ASSERT_TRUE(dates.Created);
+  EXPECT_EQ(dates.Created->Text, "2014:12:19 00:39:23");
+  EXPECT_FALSE(readsMediaData(video, mdatAt));
+  EXPECT_LT(video.Views.size(), 20u);
+
+  // A CR3 whose media data follows its boxes: the walk to the last box reads one header there.
+  const TBytes cr3 = Cr3File({}, {}, {});
+  const TBytes cr3Head(cr3.begin(), cr3.end() - 40);  // without its small mdat
+  TSparseSource raw(static_cast<int64_t>(cr3Head.size()) + 16 + MediaSize);
+  raw.Put(0, cr3Head + mdatHeader);
+  TLocated located;
+  FindCr3Exif(raw, located);
+  EXPECT_EQ(located.Problem, "");
+  EXPECT_FALSE(readsMediaData(raw, static_cast<int64_t>(cr3Head.size())));
+
+  // A HEIF file whose Exif item lies 5 GiB into the media data, before the meta box: the
+  // reader reads the item and the headers, nothing else of the media data.
+  constexpr int64_t ItemOffset = int64_t{5} << 30;
+  const TBytes heifType = FileTypeBox("heic", {"mif1"});
+  const int64_t itemAt = static_cast<int64_t>(heifType.size()) + 16 + ItemOffset;
+  TItemLocation item;
+  item.Id = 1;
+  item.Extents = {{static_cast<uint64_t>(itemAt), 20}};
+  const TBytes meta = FullBox(
+      "meta", 0, 0,
+      ItemInfoBox({ItemInfoEntry(2, 1, "Exif")}) + ItemLocationBox(1, {8, 8, 0, 0}, {item}));
+  TSparseSource image(static_cast<int64_t>(heifType.size()) + 16 + MediaSize +
+                      static_cast<int64_t>(meta.size()));
+  image.Put(0, heifType + mdatHeader);
+  image.Put(itemAt, ExifItem(BytesOf("II*") + TBytes{0, 8, 0, 0, 0}));
+  image.Put(static_cast<int64_t>(heifType.size()) + 16 + MediaSize, meta);
+  TLocated heif;
+  FindHeifExif(image, heif);
+  EXPECT_EQ(heif.Problem, "");
+  ASSERT_EQ(heif.Blocks.size(), 1u);
+  EXPECT_EQ(heif.Blocks[0].Start, itemAt + 10);
+  for (const auto& [offset, count] : image.Views) {
+    const int64_t mdatData = static_cast<int64_t>(heifType.size()) + 16;
+    if (offset >= mdatData && offset < mdatData + MediaSize) {
+      EXPECT_GE(offset, itemAt);
+      EXPECT_LT(offset, itemAt + 20);
+    }
+  }
 }
 
 TEST(FileType, GivesTheBrandsTheHeadHolds) {
