@@ -25,6 +25,8 @@ constexpr int64_t DaysFrom1904To1970 = 24107;
 constexpr int64_t SecondsPerDay = 86400;
 // A date text longer than this is no date; the value is not read.
 constexpr int64_t MaxDateText = 64;
+// A key name longer than this is read past: the keys read are far shorter.
+constexpr uint32_t MaxKeyName = 256;
 // More date fields than this come from a crafted file; the first ones are kept.
 constexpr size_t MaxFields = 64;
 // The largest zone offset a date may carry, in hours.
@@ -280,7 +282,7 @@ uint32_t ReadKeys(TByteSource& source, const TBox& keys, TMovieDates& dates) {
       break;
     }
     const uint32_t nameSize = size - EntryHeaderSize;
-    if (nameSize > CreationDateKey.size() + AppleKeyPrefix.size()) {
+    if (nameSize > MaxKeyName) {
       reader.Skip(nameSize);
       continue;
     }
