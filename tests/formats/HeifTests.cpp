@@ -103,6 +103,8 @@ TEST(HeifReader, FindsTheExifItemInEveryLayout) {
     b.InfeVersion = row.InfeVersion;
     b.Sizes = row.Sizes;
     b.AddItem("hvc1", TBytes(40, 0xCC), THeifBuilder::InMdat);
+    // An item before the Exif item in its place, so that the Exif item is not at offset 0.
+    b.AddXmp("<x:xmpmeta/>", row.Place);
     const uint32_t exif = b.AddExif(DatedExif(row.Intel), row.Place);
     const TBytes file = b.File();
     const TLocated located = Find(file);
@@ -113,6 +115,7 @@ TEST(HeifReader, FindsTheExifItemInEveryLayout) {
     EXPECT_EQ(located.Blocks[0].FirstKind, ikMain);
     EXPECT_EQ(located.Blocks[0].Magic, 42);
     EXPECT_EQ(WalkedLines(file, located), DatedLines);
+    EXPECT_EQ(located.Xmp.size(), 1u);
   }
 }
 
@@ -157,6 +160,23 @@ TEST(HeifReader, GivesEveryXmpItemInFileOrderAndNoOtherMimeItem) {
   EXPECT_EQ(located.Xmp[1].Start, b.ItemStart(late));
   EXPECT_EQ(XmpText(file, located.Xmp[1]), "<x:late/>");
   EXPECT_EQ(XmpText(file, located.Xmp[2]), "<x:upper/>");
+
+  // An extent of length 0 runs to the end of the file.
+  const TBytes packet = BytesOf("<x:xmpmeta>...</x:xmpmeta>");
+  TItemLocation toTheEnd;
+  toTheEnd.Id = 1;
+  const TBytes head = FileTypeBox("heic", {});
+  toTheEnd.Extents = {{head.size() + 8, 0}};
+  const TBytes lastItem =
+      head + Box("mdat", packet) +
+      FullBox("meta", 0, 0,
+              ItemInfoBox({ItemInfoEntry(2, 1, "mime", "application/rdf+xml")}) +
+                  ItemLocationBox(1, {}, {toTheEnd}));
+  const TLocated last = Find(lastItem);
+  EXPECT_EQ(last.Problem, "");
+  ASSERT_EQ(last.Xmp.size(), 1u);
+  EXPECT_EQ(last.Xmp[0].Start, static_cast<int64_t>(head.size()) + 8);
+  EXPECT_EQ(last.Xmp[0].Length, static_cast<int64_t>(lastItem.size() - head.size() - 8));
 }
 
 TEST(HeifReader, EveryCutOfAFileEndsInAProblemOrFindsNothing) {
@@ -229,6 +249,12 @@ TEST(HeifReader, HostileItemListsAndLocationsEndInTheirProblem) {
   TItemLocation otherId;
   otherId.Id = 7;
   otherId.Extents = {{at, size}};
+  TItemLocation manyExtents;
+  manyExtents.Id = 2;
+  manyExtents.Extents = {{1, 2}, {3, 4}, {5, 6}};
+  TItemLocation exifRow;
+  exifRow.Id = 1;
+  exifRow.Extents = {{at, size}};
   TItemLocation absentId;
   absentId.Id = 2;
   absentId.Extents = {{0, 1}};
@@ -249,6 +275,8 @@ TEST(HeifReader, HostileItemListsAndLocationsEndInTheirProblem) {
       {"64-bit extent offset", ExifItemList() + Located1(farOffset, {8, 8, 0, 0}), 0,
        "the HEIF Exif item lies outside the file"},
       {"several extents: the first is taken", ExifItemList() + Located1(twoExtents), 1, ""},
+      {"a row of several extents before the Exif item's",
+       ExifItemList() + ItemLocationBox(1, {4, 4, 0, 4}, {manyExtents, exifRow}), 1, ""},
       {"extent length 0: to the end of the file", ExifItemList() + Located1(at, 0), 1, ""},
       {"in another file", ExifItemList() + Located1(elsewhere), 0,
        "the HEIF Exif item lies in another file"},
