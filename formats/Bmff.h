@@ -87,7 +87,6 @@ class TBoxReader {
   uint8_t U8() { return static_cast<uint8_t>(Number(1)); }
   uint16_t U16() { return static_cast<uint16_t>(Number(2)); }
   uint32_t U32() { return static_cast<uint32_t>(Number(4)); }
-  uint64_t U64() { return Number(8); }
   // An unsigned number of 0 to 8 bytes; 0 bytes read nothing and give 0.
   uint64_t Number(int bytes);
   // Moves count bytes on; fails when they pass the end of the box (the file is not asked).

@@ -133,11 +133,10 @@ void ReadItemList(TByteSource& source, const TBox& itemList, std::vector<TWanted
     if (!ReadItemInfo(source, entry, wanted, haveExif, xmpCount))
       return NoteProblem(located, "the HEIF item list is damaged");
   }
-  if (read < count)
-    NoteProblem(located, WithDamage("the HEIF item list is damaged", *entries.Damage()
-                                                                         ? entries.Damage()
-                                                                         : "it holds fewer items "
-                                                                           "than it counts"));
+  if (read < count) {
+    const char* why = *entries.Damage() ? entries.Damage() : "it holds fewer items than it counts";
+    NoteProblem(located, WithDamage("the HEIF item list is damaged", why));
+  }
 }
 
 bool IsFieldSize(uint8_t size) { return size == 0 || size == 4 || size == 8; }
@@ -349,12 +348,13 @@ void FindHeifExif(TByteSource& source, TLocated& located) {
       NoteProblem(located, ItemProblem(item.IsExif, why));
     } else if (item.IsExif) {
       LocateExif(source, start, length, located);
-    } else if (length < 0 && (length = LengthToTheEnd(source, start)) <= 0) {
-      NoteProblem(located, ItemProblem(false, "lies outside the file"));
-    } else if (!InFile(source, start, length)) {
-      NoteProblem(located, ItemProblem(false, "lies outside the file"));
     } else {
-      located.Xmp.push_back({start, length});
+      if (length < 0) length = LengthToTheEnd(source, start);
+      if (length > 0 && InFile(source, start, length)) {
+        located.Xmp.push_back({start, length});
+      } else {
+        NoteProblem(located, ItemProblem(false, "lies outside the file"));
+      }
     }
   }
   std::sort(located.Xmp.begin() + static_cast<std::ptrdiff_t>(xmpFrom), located.Xmp.end(),

@@ -20,7 +20,7 @@ constexpr uint32_t OldQuickTimeFirstBoxes[] = {
 };
 
 constexpr int64_t FullBoxFields = 4;
-// Seconds from 1904-01-01, the movie header's epoch, to 1970-01-01.
+// Days from 1904-01-01, the movie header's epoch, to 1970-01-01.
 constexpr int64_t DaysFrom1904To1970 = 24107;
 constexpr int64_t SecondsPerDay = 86400;
 // A date text longer than this is no date; the value is not read.
@@ -37,9 +37,7 @@ constexpr uint32_t DataTypeUtf8 = 1;
 constexpr std::string_view AppleKeyPrefix = "com.apple.quicktime.";
 constexpr std::string_view AndroidKeyPrefix = "com.android.";
 constexpr std::string_view CreationDateKey = "com.apple.quicktime.creationdate";
-constexpr uint32_t CopyrightDay = FourCc(
-    "\xA9"
-    "day");
+constexpr uint32_t CopyrightDay = FourCc("\251day");  // "©day" in Mac Roman
 
 constexpr const char* Container = "QuickTime";
 constexpr const char* BoxesDamaged = "the QuickTime boxes are damaged";
@@ -329,10 +327,7 @@ void ReadMetadata(TByteSource& source, const TBox& meta, TMovieDates& dates) {
                      dates.AppleCreated);
     } else if (item.Type == CopyrightDay) {
       if (ReadDataText(source, item, text, dates))
-        NoteDateText(dates, text, "ItemList:ContentCreateDate",
-                     "ilst \xC2\xA9"
-                     "day",
-                     dates.UserData);
+        NoteDateText(dates, text, "ItemList:ContentCreateDate", "ilst \u00A9day", dates.UserData);
     }
   }
   NoteWalkDamage(dates, items);
@@ -375,12 +370,9 @@ void ReadUserData(TByteSource& source, const TBox& userData, TMovieDates& dates)
   while (walker.Next(entry)) {
     if (entry.Type == CopyrightDay) {
       if (ReadUserDataText(source, entry, text, dates))
-        NoteDateText(dates, text, "UserData:ContentCreateDate",
-                     "udta \xC2\xA9"
-                     "day",
-                     dates.UserData);
+        NoteDateText(dates, text, "UserData:ContentCreateDate", "udta \u00A9day", dates.UserData);
     } else if (entry.Type == FourCc("date")) {
-      // The date box of Android and 3GPP writers: the text alone, to the end of the box.
+      // A date box, as some phones and cameras write it: the text alone, to the end of the box.
       TBoxReader reader(source, entry);
       if (reader.Left() > MaxDateText) continue;
       text = reader.Text(reader.Left());

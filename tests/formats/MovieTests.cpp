@@ -166,9 +166,7 @@ TEST(MovieReader, ReadsEveryFormOfADateWithATimeOfDay) {
 }
 
 TEST(MovieReader, ReadsTheUserDataDatesInEachForm) {
-  const std::string day =
-      "\xA9"
-      "day";
+  const std::string day = "\251day";
   const TBytes iTunesList =
       FullBox("meta", 0, 0,
               FullBox("hdlr", 0, 0, Be32(0) + BytesOf("mdir") + TBytes(12, 0) + TBytes{0}) +
@@ -182,13 +180,11 @@ TEST(MovieReader, ReadsTheUserDataDatesInEachForm) {
       {"QuickTime text",
        UserDataText(day, "2018-02-07T10:15:08-0500"),
        {{"UserData:ContentCreateDate", "2018-02-07T10:15:08-0500"}},
-       "udta \xC2\xA9"
-       "day"},
+       "udta \u00A9day"},
       {"data box",
        Box(day, DataBox("2018-02-07T10:15:08-0500")),
        {{"UserData:ContentCreateDate", "2018-02-07T10:15:08-0500"}},
-       "udta \xC2\xA9"
-       "day"},
+       "udta \u00A9day"},
       {"date box",
        Box("date", BytesOf("2018-02-07T10:15:08-0500")),
        {{"UserData:DateTimeOriginal", "2018-02-07T10:15:08-0500"}},
@@ -196,8 +192,7 @@ TEST(MovieReader, ReadsTheUserDataDatesInEachForm) {
       {"item list",
        iTunesList,
        {{"ItemList:ContentCreateDate", "2018-02-07T10:15:08-0500"}},
-       "ilst \xC2\xA9"
-       "day"},
+       "ilst \u00A9day"},
       {"a year alone",
        UserDataText(day, "2018"),
        {{"UserData:ContentCreateDate", "2018"}},
@@ -263,9 +258,7 @@ TEST(MovieReader, EveryCutOfAMovieEndsInAProblemOrFindsNothing) {
   const TBytes files[] = {
       Movie(MovieHeader(0, Time2014, Time2014)),
       Movie(MovieHeader(1, Time2014, Time2014) +
-            Box("udta", UserDataText("\xA9"
-                                     "day",
-                                     "2018-02-07T10:15:08-0500"))),
+            Box("udta", UserDataText("\251day", "2018-02-07T10:15:08-0500"))),
       Movie(MovieHeader(0, Time2014, Time2014) +
             AppleMetadata({{"com.apple.quicktime.creationdate", "2014-12-19T07:39:06+0700"}})) +
           Box("mdat", TBytes(16, 0)),
@@ -287,11 +280,7 @@ TEST(MovieReader, DamageEndsInItsProblemAndKeepsWhatWasReadBefore) {
   const TBytes header = MovieHeader(0, Time2014, Time2014);
   TBytes manyKeys = Be32(0) + Be32(1000000);
   TBytes manyDays;
-  for (int i = 0; i < 100; ++i)
-    manyDays = manyDays + UserDataText(
-                              "\xA9"
-                              "day",
-                              "2018");
+  for (int i = 0; i < 100; ++i) manyDays = manyDays + UserDataText("\251day", "2018");
   struct TRow {
     const char* Name;
     TBytes File;
@@ -326,10 +315,8 @@ TEST(MovieReader, DamageEndsInItsProblemAndKeepsWhatWasReadBefore) {
       {"a text longer than a date",
        Movie(AppleMetadata({{"com.apple.quicktime.creationdate", std::string(65, '2')}})), 0, ""},
       {"user data text past its box",
-       Movie(Box("udta", Box("\xA9"
-                             "day",
-                             Be16(30) + Be16(0) + BytesOf("2018")))),
-       0, "the QuickTime user data is damaged"},
+       Movie(Box("udta", Box("\251day", Be16(30) + Be16(0) + BytesOf("2018")))), 0,
+       "the QuickTime user data is damaged"},
       {"a hundred date fields", Movie(Box("udta", manyDays)), 64, ""},
       {"a compressed movie box", Movie(Box("cmov", TBytes(20, 0))), 0,
        "the QuickTime movie box is compressed, which is not read"},

@@ -21,7 +21,7 @@ TBytes Be64(uint64_t v);
 // Text and its closing NUL.
 TBytes NulText(const std::string& text);
 
-// A box with a 32-bit size; type is four bytes ("\xA9" "day" for the copyright-sign types).
+// A box with a 32-bit size; type is four bytes ("\251day" for the copyright-sign types).
 TBytes Box(const std::string& type, const TBytes& data);
 // A box whose type is a number: an item of Apple's item list, named by its key's index.
 TBytes Box(uint32_t type, const TBytes& data);
