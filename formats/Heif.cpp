@@ -139,6 +139,9 @@ void ReadItemList(TByteSource& source, const TBox& itemList, std::vector<TWanted
   }
 }
 
+uint8_t HighNibble(uint8_t byte) { return static_cast<uint8_t>(byte >> 4); }
+uint8_t LowNibble(uint8_t byte) { return static_cast<uint8_t>(byte & 0x0F); }
+
 bool IsFieldSize(uint8_t size) { return size == 0 || size == 4 || size == 8; }
 
 TWantedItem* FindWanted(std::vector<TWantedItem>& wanted, uint32_t id) {
@@ -168,8 +171,8 @@ void ReadItemLocations(TByteSource& source, const TBox& locations, std::vector<T
   reader.Skip(3);
   if (version > 2) return NoteProblem(located, Damaged);
   const uint8_t sizes1 = reader.U8(), sizes2 = reader.U8();
-  const uint8_t offsetSize = sizes1 >> 4, lengthSize = sizes1 & 0x0F;
-  const uint8_t baseSize = sizes2 >> 4, indexSize = version == 0 ? 0 : sizes2 & 0x0F;
+  const uint8_t offsetSize = HighNibble(sizes1), lengthSize = LowNibble(sizes1);
+  const uint8_t baseSize = HighNibble(sizes2), indexSize = version == 0 ? 0 : LowNibble(sizes2);
   if (!IsFieldSize(offsetSize) || !IsFieldSize(lengthSize) || !IsFieldSize(baseSize) ||
       !IsFieldSize(indexSize))
     return NoteProblem(located, Damaged);
@@ -182,7 +185,7 @@ void ReadItemLocations(TByteSource& source, const TBox& locations, std::vector<T
     const uint32_t id = version < 2 ? reader.U16() : reader.U32();
     TItemPlace place;
     place.Listed = true;
-    if (version >= 1) place.Method = reader.U16() & 0x0F;
+    if (version >= 1) place.Method = LowNibble(static_cast<uint8_t>(reader.U16()));
     place.DataReference = reader.U16();
     place.BaseOffset = reader.Number(baseSize);
     place.ExtentCount = reader.U16();
