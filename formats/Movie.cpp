@@ -1,0 +1,451 @@
+#include "formats/Movie.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "formats/Bmff.h"
+
+namespace {
+
+constexpr uint32_t VideoBrands[] = {
+    FourCc("qt  "), FourCc("isom"), FourCc("iso2"), FourCc("iso3"), FourCc("iso4"),
+    FourCc("iso5"), FourCc("iso6"), FourCc("mp41"), FourCc("mp42"), FourCc("avc1"),
+    FourCc("M4V "), FourCc("M4VH"), FourCc("M4VP"), FourCc("3gp4"), FourCc("3gp5"),
+    FourCc("3gp6"), FourCc("3gp7"), FourCc("3gp8"), FourCc("3gp9"), FourCc("3g2a"),
+    FourCc("3g2b"), FourCc("3g2c"), FourCc("mmp4"), FourCc("MSNV"), FourCc("XAVC"),
+};
+// The first box of a QuickTime file written before file type boxes existed.
+constexpr uint32_t OldQuickTimeFirstBoxes[] = {
+    FourCc("moov"), FourCc("mdat"), FourCc("wide"), FourCc("free"), FourCc("skip"), FourCc("pnot"),
+};
+
+constexpr int64_t FullBoxFields = 4;
+// Days from 1904-01-01, the movie header's epoch, to 1970-01-01.
+constexpr int64_t DaysFrom1904To1970 = 24107;
+constexpr int64_t SecondsPerDay = 86400;
+// A date text longer than this is no date; the value is not read.
+constexpr int64_t MaxDateText = 64;
+// A key name longer than this is read past: the keys read are far shorter.
+constexpr uint32_t MaxKeyName = 256;
+// More date fields than this come from a crafted file; the first ones are kept.
+constexpr size_t MaxFields = 64;
+// The largest zone offset a date may carry, in hours.
+constexpr int MaxZoneHours = 18;
+// The data box's type of UTF-8 text.
+constexpr uint32_t DataTypeUtf8 = 1;
+
+constexpr std::string_view AppleKeyPrefix = "com.apple.quicktime.";
+constexpr std::string_view AndroidKeyPrefix = "com.android.";
+constexpr std::string_view CreationDateKey = "com.apple.quicktime.creationdate";
+constexpr uint32_t CopyrightDay = FourCc("\251day");  // "©day" in Mac Roman
+
+constexpr const char* Container = "QuickTime";
+constexpr const char* BoxesDamaged = "the QuickTime boxes are damaged";
+
+bool Contains(std::span<const uint32_t> list, uint32_t value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+void NoteProblem(TMovieDates& dates, const std::string& problem) {
+  if (dates.Problem.empty()) dates.Problem = problem;
+}
+
+void NoteWalkDamage(TMovieDates& dates, const TBoxWalker& walker) {
+  if (*walker.Damage()) NoteProblem(dates, std::string(BoxesDamaged) + ": " + walker.Damage());
+}
+
+void AddField(TMovieDates& dates, const char* name, std::string value) {
+  if (dates.Fields.size() < MaxFields) dates.Fields.emplace_back(name, std::move(value));
+}
+
+void AppendPadded(std::string& text, int64_t value, int width) {
+  const std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) text.append(width - digits.size(), '0');
+  text += digits;
+}
+
+std::string ExifDateText(int64_t year, int month, int day, int hour, int minute, int second) {
+  std::string text;
+  AppendPadded(text, year, 4);
+  text += ':';
+  AppendPadded(text, month, 2);
+  text += ':';
+  AppendPadded(text, day, 2);
+  text += ' ';
+  AppendPadded(text, hour, 2);
+  text += ':';
+  AppendPadded(text, minute, 2);
+  text += ':';
+  AppendPadded(text, second, 2);
+  return text;
+}
+
+// The Gregorian date of a day counted from 1970-01-01, by whole 400-year eras (146097 days)
+// counted from 0000-03-01, so that the leap day ends each year of the count.
+void DateOfDay(int64_t days, int64_t& year, int& month, int& day) {
+  constexpr int64_t DaysPerEra = 146097;
+  constexpr int64_t DaysFrom0000March1To1970 = 719468;
+  days += DaysFrom0000March1To1970;
+  const int64_t era = (days >= 0 ? days : days - (DaysPerEra - 1)) / DaysPerEra;
+  const int64_t dayOfEra = days - era * DaysPerEra;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / (DaysPerEra - 1)) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// The movie header's time, seconds since 1904-01-01 00:00:00 UTC, in EXIF form; "0000:00:00
+// 00:00:00" for 0.
+std::string MovieTimeText(uint64_t seconds) {
+  if (seconds == 0) return ExifDateText(0, 0, 0, 0, 0, 0);
+  int64_t year = 0;
+  int month = 0, day = 0;
+  DateOfDay(static_cast<int64_t>(seconds / SecondsPerDay) - DaysFrom1904To1970, year, month, day);
+  const int secondOfDay = static_cast<int>(seconds % SecondsPerDay);
+  return ExifDateText(year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60,
+                      secondOfDay % 60);
+}
+
+void NoteMovieTime(TMovieDates& dates, uint64_t seconds, bool creation) {
+  const std::string text = MovieTimeText(seconds);
+  AddField(dates, creation ? "QuickTime:CreateDate" : "QuickTime:ModifyDate", text);
+  if (seconds == 0) return;
+  TMoment moment;
+  moment.Text = text;
+  ParseExifDateText(moment);
+  if (!moment.Valid) return;
+  moment.ZoneMinutes = 0;
+  moment.Tag = creation ? TDateTag::Digitized : TDateTag::Modified;
+  moment.Field = creation ? "mvhd creation time" : "mvhd modification time";
+  moment.Container = Container;
+  (creation ? dates.Created : dates.Modified) = std::move(moment);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of the digits text[at, at + width), or -1 when one is no digit or missing.
+int DigitsAt(std::string_view text, size_t at, size_t width) {
+  if (text.size() < at + width) return -1;
+  int value = 0;
+  for (size_t i = at; i < at + width; ++i) {
+    if (!IsDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// A date with a time of day as videos write it: "YYYY-MM-DDTHH:MM:SS" ("-" or ":" between the
+// parts of the date, "T" or a blank before the time, the seconds optional), then an optional
+// fraction of the second, then an optional zone: "Z", "+HH", "+HHMM" or "+HH:MM" (or "-").
+// Trailing NULs and blanks are allowed. Fills moment's Text in EXIF form with the local
+// fields, its zone and sub-seconds; false when text is not such a date.
+bool ParseVideoDate(std::string_view text, TMoment& moment) {
+  while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
+  // YYYY-MM-DDTHH:MM:SS
+  // 0123456789012345678
+  const char separator = text.size() > 4 ? text[4] : 0;
+  if (text.size() < 16 || (separator != '-' && separator != ':') || text[7] != separator ||
+      (text[10] != 'T' && text[10] != ' ') || text[13] != ':')
+    return false;
+  const int year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2), day = DigitsAt(text, 8, 2);
+  const int hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2);
+  int second = 0;
+  size_t at = 16;
+  if (at < text.size() && text[at] == ':') {
+    second = DigitsAt(text, at + 1, 2);
+    at += 3;
+  }
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return false;
+  TMoment parsed;
+  parsed.Text = ExifDateText(year, month, day, hour, minute, second);
+  ParseExifDateText(parsed);
+  if (!parsed.Valid) return false;
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    const size_t from = ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    if (at == from) return false;
+    parsed.SubSeconds = std::string(text.substr(from, at - from));
+  }
+  if (at < text.size() && text[at] == 'Z') {
+    parsed.ZoneMinutes = 0;
+    ++at;
+  } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    const int sign = text[at] == '-' ? -1 : 1;
+    const int zoneHours = DigitsAt(text, at + 1, 2);
+    at += 3;
+    int zoneMinutes = 0;
+    if (at < text.size()) {
+      if (text[at] == ':') ++at;
+      zoneMinutes = DigitsAt(text, at, 2);
+      at += 2;
+    }
+    if (zoneHours < 0 || zoneHours > MaxZoneHours || zoneMinutes < 0 || zoneMinutes > 59)
+      return false;
+    parsed.ZoneMinutes = sign * (zoneHours * 60 + zoneMinutes);
+  }
+  if (at != text.size()) return false;
+  moment.Text = std::move(parsed.Text);
+  moment.Valid = true;
+  moment.Year = parsed.Year;
+  moment.Month = parsed.Month;
+  moment.Day = parsed.Day;
+  moment.Hour = parsed.Hour;
+  moment.Minute = parsed.Minute;
+  moment.Second = parsed.Second;
+  moment.ZoneMinutes = parsed.ZoneMinutes;
+  moment.SubSeconds = std::move(parsed.SubSeconds);
+  return true;
+}
+
+std::string WithoutTrailingNuls(std::string text) {
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+// Adds a date text of the file as a field, and as a moment when it has a time of day and the
+// slot is still empty.
+void NoteDateText(TMovieDates& dates, const std::string& text, const char* fieldName,
+                  const char* momentField, std::optional<TMoment>& slot) {
+  AddField(dates, fieldName, WithoutTrailingNuls(text));
+  if (slot) return;
+  TMoment moment;
+  if (!ParseVideoDate(text, moment)) return;
+  moment.Tag = TDateTag::Taken;
+  moment.Field = momentField;
+  moment.Container = Container;
+  slot = std::move(moment);
+}
+
+// Movie header (mvhd), a full box:
+//   version 0: 4 bytes creation time, 4 bytes modification time, ...
+//   version 1: 8 bytes creation time, 8 bytes modification time, ...
+//   the times in seconds since 1904-01-01 00:00:00 UTC, 0 when not set
+void ReadMovieHeader(TByteSource& source, const TBox& header, TMovieDates& dates) {
+  TBoxReader reader(source, header);
+  const uint8_t version = reader.U8();
+  reader.Skip(3);
+  if (version > 1) return NoteProblem(dates, "the QuickTime movie header has an unknown version");
+  const int timeSize = version == 1 ? 8 : 4;
+  const uint64_t creation = reader.Number(timeSize);
+  const uint64_t modification = reader.Number(timeSize);
+  if (reader.Failed()) return NoteProblem(dates, "the QuickTime movie header is damaged");
+  NoteMovieTime(dates, creation, true);
+  NoteMovieTime(dates, modification, false);
+}
+
+// Data box (data), inside an item of an item list:
+//   4 bytes  type: 1 = UTF-8 text
+//   4 bytes  locale
+//   the value, to the end of the box
+// The text of the item's first data box when it is UTF-8 of date length; false otherwise.
+bool ReadDataText(TByteSource& source, const TBox& item, std::string& text, TMovieDates& dates) {
+  TBox data;
+  const char* damage = "";
+  if (!FindChildBox(source, item, FourCc("data"), data, damage)) {
+    if (*damage) NoteProblem(dates, std::string("the QuickTime item list is damaged: ") + damage);
+    return false;
+  }
+  TBoxReader reader(source, data);
+  const uint32_t type = reader.U32();
+  reader.Skip(4);
+  if (reader.Failed() || type != DataTypeUtf8 || reader.Left() > MaxDateText) return false;
+  text = reader.Text(reader.Left());
+  if (reader.Failed()) NoteProblem(dates, "the QuickTime item list is damaged");
+  return !reader.Failed();
+}
+
+// Metadata keys (keys), a full box:
+//   4 bytes  key count, then per key:
+//     4 bytes  size of the key entry, these 4 bytes included
+//     4 bytes  namespace ('mdta')
+//     the key's name, to the end of the entry
+// Returns the 1-based index of Apple's creation date key, 0 when there is none; notes the
+// keys that mark a writer keeping UTC in the movie header.
+uint32_t ReadKeys(TByteSource& source, const TBox& keys, TMovieDates& dates) {
+  constexpr uint32_t EntryHeaderSize = 8;
+  TBoxReader reader(source, keys);
+  reader.Skip(FullBoxFields);
+  const uint32_t count = reader.U32();
+  uint32_t creationIndex = 0;
+  // Each key takes at least 8 bytes: the reader fails at the end of the box long before a
+  // count in the millions runs out.
+  for (uint32_t index = 1; index <= count && !reader.Failed(); ++index) {
+    const uint32_t size = reader.U32();
+    reader.Skip(4);
+    if (size < EntryHeaderSize) {
+      NoteProblem(dates, "the QuickTime metadata keys are damaged");
+      break;
+    }
+    const uint32_t nameSize = size - EntryHeaderSize;
+    if (nameSize > MaxKeyName) {
+      reader.Skip(nameSize);
+      continue;
+    }
+    const std::string name = reader.Text(nameSize);
+    const std::string_view view = name;
+    if (view.starts_with(AppleKeyPrefix) || view.starts_with(AndroidKeyPrefix))
+      dates.KnownUtcWriter = true;
+    if (view == CreationDateKey && creationIndex == 0) creationIndex = index;
+  }
+  if (reader.Failed()) NoteProblem(dates, "the QuickTime metadata keys are damaged");
+  return creationIndex;
+}
+
+// Metadata box (meta): a full box in MP4's user data, a plain box in QuickTime's movie box.
+// Its children: a handler (hdlr), the keys of Apple's metadata (keys), and the item list
+// (ilst) whose items are named by a key's index or, in an iTunes list, by their own type.
+void ReadMetadata(TByteSource& source, const TBox& meta, TMovieDates& dates) {
+  // A full box's version and flags are four zero bytes; a plain box starts with its first
+  // child's size, which is never 0.
+  TBoxReader peek(source, meta);
+  const int64_t skip = peek.U32() == 0 && !peek.Failed() ? FullBoxFields : 0;
+  TBox keys, list, child;
+  bool hasKeys = false, hasList = false;
+  TBoxWalker walker(source, meta, skip);
+  while (walker.Next(child)) {
+    if (child.Type == FourCc("keys") && !hasKeys) {
+      keys = child;
+      hasKeys = true;
+    } else if (child.Type == FourCc("ilst") && !hasList) {
+      list = child;
+      hasList = true;
+    }
+  }
+  NoteWalkDamage(dates, walker);
+  const uint32_t creationIndex = hasKeys ? ReadKeys(source, keys, dates) : 0;
+  if (!hasList) return;
+  TBoxWalker items(source, list);
+  TBox item;
+  std::string text;
+  while (items.Next(item)) {
+    if (creationIndex != 0 && item.Type == creationIndex) {
+      if (ReadDataText(source, item, text, dates))
+        NoteDateText(dates, text, "Keys:CreationDate", "com.apple.quicktime.creationdate",
+                     dates.AppleCreated);
+    } else if (item.Type == CopyrightDay) {
+      if (ReadDataText(source, item, text, dates))
+        NoteDateText(dates, text, "ItemList:ContentCreateDate", "ilst \u00A9day", dates.UserData);
+    }
+  }
+  NoteWalkDamage(dates, items);
+}
+
+// User data text (QuickTime), one or more of:
+//   2 bytes  length of the text
+//   2 bytes  language code
+//   the text
+// MP4 writers put a data box there instead, as in an item list. Gives the first text.
+bool ReadUserDataText(TByteSource& source, const TBox& entry, std::string& text,
+                      TMovieDates& dates) {
+  TBoxReader peek(source, entry);
+  peek.Skip(4);
+  if (peek.U32() == FourCc("data") && !peek.Failed())
+    return ReadDataText(source, entry, text, dates);
+  TBoxReader reader(source, entry);
+  const uint16_t length = reader.U16();
+  reader.Skip(2);
+  if (!reader.Failed() && length > MaxDateText) return false;
+  text = reader.Text(length);
+  if (reader.Failed()) NoteProblem(dates, "the QuickTime user data is damaged");
+  return !reader.Failed();
+}
+
+// The XMP packet of a box's data, when the file holds all of it.
+void NoteXmp(TByteSource& source, const TBox& box, TMovieDates& dates) {
+  const int64_t size = box.DataSize();
+  if (size <= 0 || box.End == BoxFileEnd) return;
+  if (!source.HasByteAt(box.End - 1))
+    return NoteProblem(dates, "the QuickTime XMP lies outside the file");
+  dates.Xmp.push_back({box.DataStart, size});
+}
+
+// User data (udta): boxes one after another, their types naming what they hold.
+void ReadUserData(TByteSource& source, const TBox& userData, TMovieDates& dates) {
+  TBoxWalker walker(source, userData);
+  TBox entry;
+  std::string text;
+  while (walker.Next(entry)) {
+    if (entry.Type == CopyrightDay) {
+      if (ReadUserDataText(source, entry, text, dates))
+        NoteDateText(dates, text, "UserData:ContentCreateDate", "udta \u00A9day", dates.UserData);
+    } else if (entry.Type == FourCc("date")) {
+      // A date box, as some phones and cameras write it: the text alone, to the end of the box.
+      TBoxReader reader(source, entry);
+      if (reader.Left() > MaxDateText) continue;
+      text = reader.Text(reader.Left());
+      if (reader.Failed()) {
+        NoteProblem(dates, "the QuickTime user data is damaged");
+        continue;
+      }
+      NoteDateText(dates, text, "UserData:DateTimeOriginal", "udta date", dates.UserData);
+    } else if (entry.Type == FourCc("meta")) {
+      ReadMetadata(source, entry, dates);
+    } else if (entry.Type == FourCc("XMP_")) {
+      NoteXmp(source, entry, dates);
+    } else if (entry.Type == FourCc("smta")) {
+      // Samsung's camera writes it; its movie headers are in UTC, as Android's are.
+      dates.KnownUtcWriter = true;
+    }
+  }
+  NoteWalkDamage(dates, walker);
+}
+
+void ReadMovie(TByteSource& source, const TBox& movie, TMovieDates& dates) {
+  TBoxWalker walker(source, movie);
+  TBox child;
+  bool hasHeader = false;
+  while (walker.Next(child)) {
+    if (child.Type == FourCc("mvhd") && !hasHeader) {
+      hasHeader = true;
+      ReadMovieHeader(source, child, dates);
+    } else if (child.Type == FourCc("meta")) {
+      ReadMetadata(source, child, dates);
+    } else if (child.Type == FourCc("udta")) {
+      ReadUserData(source, child, dates);
+    } else if (child.Type == FourCc("cmov")) {
+      NoteProblem(dates, "the QuickTime movie box is compressed, which is not read");
+    }
+  }
+  NoteWalkDamage(dates, walker);
+}
+
+}  // namespace
+
+bool IsVideoBrand(uint32_t brand) { return Contains(VideoBrands, brand); }
+
+bool IsQuickTimeHead(std::span<const uint8_t> head) {
+  TFileType type;
+  if (ReadFileType(head, type)) {
+    if (IsVideoBrand(type.Major)) return true;
+    for (size_t i = 0; i < type.CompatibleCount(); ++i) {
+      if (IsVideoBrand(type.CompatibleBrand(i))) return true;
+    }
+    return false;
+  }
+  // A first box of 8 bytes or more (or 0: to the end of the file; 1: a 64-bit size).
+  if (head.size() < 8) return false;
+  const uint32_t size = BigEndian32(head.data()), first = BigEndian32(head.data() + 4);
+  return (size == 0 || size == 1 || size >= 8) && Contains(OldQuickTimeFirstBoxes, first);
+}
+
+void ReadMovieDates(TByteSource& source, TMovieDates& dates) {
+  TBoxWalker top(source);
+  TBox box;
+  bool first = true, hasMovie = false;
+  while (top.Next(box)) {
+    if (first && box.Type == FourCc("ftyp")) {
+      TBoxReader reader(source, box);
+      if (reader.U32() == FourCc("crx ") && !reader.Failed()) dates.KnownUtcWriter = true;
+    } else if (box.Type == FourCc("moov") && !hasMovie) {
+      hasMovie = true;
+      ReadMovie(source, box, dates);
+    } else if (box.Type == FourCc("uuid") && box.Uuid == XmpBoxUuid) {
+      NoteXmp(source, box, dates);
+    }
+    first = false;
+  }
+  NoteWalkDamage(dates, top);
+}
