@@ -1,0 +1,339 @@
+#include "rename/NamePattern.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/LocalTime.h"
+
+namespace {
+
+constexpr char Replacement = '_';
+constexpr size_t MillisecondDigits = 3;
+constexpr unsigned char FirstPrintable = 0x20;
+constexpr unsigned char Delete = 0x7f;
+
+constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct TCode {
+  char Letter;
+  TNamePart Part;
+  size_t Width;  // bytes it gives
+};
+
+constexpr TCode DateCodes[] = {
+    {'Y', TNamePart::Year, 4},      {'y', TNamePart::ShortYear, 2}, {'m', TNamePart::Month, 2},
+    {'b', TNamePart::MonthName, 3}, {'d', TNamePart::Day, 2},       {'j', TNamePart::DayOfYear, 3},
+    {'H', TNamePart::Hour, 2},      {'M', TNamePart::Minute, 2},    {'S', TNamePart::Second, 2},
+};
+
+struct TToken {
+  std::string_view Name;
+  TNamePart Part;
+};
+
+constexpr TToken Tokens[] = {
+    {"ms", TNamePart::Milliseconds}, {"text", TNamePart::Text},   {"name", TNamePart::OldName},
+    {"make", TNamePart::Make},       {"model", TNamePart::Model}, {"ext", TNamePart::Extension},
+};
+
+// The characters Windows refuses in a file name: " * / : < > ? \ |
+bool IsForbidden(char c) {
+  return std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
+}
+
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < FirstPrintable || byte == Delete;
+}
+
+bool EndsBadly(std::string_view text) {
+  return !text.empty() && (text.back() == '.' || text.back() == ' ');
+}
+
+void AppendDigits(std::string& out, int value, size_t width) {
+  out.append(width, '0');
+  for (size_t i = 1; i <= width; ++i, value /= 10)
+    out[out.size() - i] = static_cast<char>('0' + value % 10);
+}
+
+// Text from the file as it may stand in a name: every character a name cannot hold becomes '_'.
+void AppendFitted(std::string& out, std::string_view text, bool& replaced) {
+  for (const char c : text) {
+    const bool bad = IsForbidden(c) || IsControl(c);
+    replaced = replaced || bad;
+    out += bad ? Replacement : c;
+  }
+}
+
+// Camera fields come padded with blanks or zero bytes.
+std::string_view WithoutPadding(std::string_view text) {
+  const auto isPadding = [](char c) { return c == ' ' || c == '\0'; };
+  while (!text.empty() && isPadding(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isPadding(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void AppendMilliseconds(std::string& out, const std::string& subSeconds) {
+  std::string digits;
+  ParseSubSeconds(subSeconds, digits);
+  // Truncated, not rounded: .9996 s stays in its second as 999.
+  digits.resize(MillisecondDigits, '0');
+  out += digits;
+}
+
+void AppendPiece(std::string& out, const TNamePiece& piece, const TMoment& moment,
+                 const TNameFields& fields, bool& replaced) {
+  switch (piece.Part) {
+    case TNamePart::Literal:
+      out += piece.Literal;
+      break;
+    case TNamePart::Year:
+      AppendDigits(out, moment.Year, 4);
+      break;
+    case TNamePart::ShortYear:
+      AppendDigits(out, moment.Year % 100, 2);
+      break;
+    case TNamePart::Month:
+      AppendDigits(out, moment.Month, 2);
+      break;
+    case TNamePart::MonthName:
+      out += MonthNames[moment.Month - 1];
+      break;
+    case TNamePart::Day:
+      AppendDigits(out, moment.Day, 2);
+      break;
+    case TNamePart::DayOfYear:
+      AppendDigits(out,
+                   static_cast<int>(DaysFromCivil(moment.Year, moment.Month, moment.Day) -
+                                    DaysFromCivil(moment.Year, 1, 1)) +
+                       1,
+                   3);
+      break;
+    case TNamePart::Hour:
+      AppendDigits(out, moment.Hour, 2);
+      break;
+    case TNamePart::Minute:
+      AppendDigits(out, moment.Minute, 2);
+      break;
+    case TNamePart::Second:
+      AppendDigits(out, moment.Second, 2);
+      break;
+    case TNamePart::Milliseconds:
+      AppendMilliseconds(out, moment.SubSeconds);
+      break;
+    case TNamePart::Text:
+      AppendFitted(out, fields.Text, replaced);
+      break;
+    case TNamePart::OldName:
+      AppendFitted(out, fields.OldStem, replaced);
+      break;
+    case TNamePart::Make:
+      AppendFitted(out, WithoutPadding(fields.Make), replaced);
+      break;
+    case TNamePart::Model:
+      AppendFitted(out, WithoutPadding(fields.Model), replaced);
+      break;
+    case TNamePart::Extension:
+      AppendFitted(out, fields.Extension, replaced);
+      break;
+    case TNamePart::WrittenDate:
+      for (const char c : moment.Text) out += c == ':' ? '-' : c;
+      break;
+  }
+}
+
+// What the pattern gives, cut at each {name}: one more part than there are {name} tokens.
+std::vector<std::string> RenderAround(const TNamePattern& pattern, const TMoment& moment,
+                                      const TNameFields& fields, bool& replaced) {
+  std::vector<std::string> parts(1);
+  for (const TNamePiece& piece : pattern.Pieces) {
+    if (piece.Part == TNamePart::OldName)
+      parts.emplace_back();
+    else
+      AppendPiece(parts.back(), piece, moment, fields, replaced);
+  }
+  if (!pattern.HoldsText && !fields.Text.empty()) {
+    parts.back() += ' ';
+    // The default names take the checked text as they always did.
+    if (pattern.Default)
+      parts.back() += fields.Text;
+    else
+      AppendFitted(parts.back(), fields.Text, replaced);
+  }
+  return parts;
+}
+
+bool ReadToken(std::string_view name, TNamePart& part) {
+  for (const TToken& token : Tokens) {
+    if (token.Name == name) {
+      part = token.Part;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TNamePattern DefaultNamePattern() {
+  TNamePattern pattern;
+  pattern.Pieces.push_back({TNamePart::WrittenDate, std::string()});
+  pattern.Default = true;
+  return pattern;
+}
+
+bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string& why) {
+  if (text.empty()) {
+    why = "the name pattern is empty";
+    return false;
+  }
+  TNamePattern result;
+  size_t fixedLength = 0;
+  const auto addLiteral = [&result](char c) {
+    if (result.Pieces.empty() || result.Pieces.back().Part != TNamePart::Literal)
+      result.Pieces.push_back({TNamePart::Literal, std::string()});
+    result.Pieces.back().Literal += c;
+  };
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '%') {
+      if (at + 1 == text.size()) {
+        why = "the name pattern ends in a lone '%'";
+        return false;
+      }
+      const char letter = text[++at];
+      if (letter == '%') {
+        addLiteral('%');
+        ++fixedLength;
+        continue;
+      }
+      const auto code =
+          std::find_if(std::begin(DateCodes), std::end(DateCodes),
+                       [letter](const TCode& entry) { return entry.Letter == letter; });
+      if (code == std::end(DateCodes)) {
+        why = std::string("the name pattern holds the unknown date code %") + letter;
+        return false;
+      }
+      result.Pieces.push_back({code->Part, std::string()});
+      fixedLength += code->Width;
+    } else if (c == '{') {
+      const size_t close = text.find('}', at);
+      if (close == std::string_view::npos) {
+        why = "a '{' in the name pattern has no '}'";
+        return false;
+      }
+      const std::string_view name = text.substr(at + 1, close - at - 1);
+      TNamePart part = TNamePart::Literal;
+      if (!ReadToken(name, part)) {
+        why = "the name pattern holds the unknown token {" + std::string(name) + "}";
+        return false;
+      }
+      result.Pieces.push_back({part, std::string()});
+      if (part == TNamePart::Milliseconds) fixedLength += MillisecondDigits;
+      if (part == TNamePart::Text) result.HoldsText = true;
+      at = close;
+    } else if (IsForbidden(c) || IsControl(c)) {
+      why = IsControl(c) ? std::string("a name cannot hold a control character")
+                         : std::string("a name cannot hold '") + c + "'";
+      return false;
+    } else {
+      addLiteral(c);
+      ++fixedLength;
+    }
+  }
+  const TNamePiece& last = result.Pieces.back();
+  if (last.Part == TNamePart::Literal && EndsBadly(last.Literal)) {
+    why = "a name cannot end in a dot or a blank";
+    return false;
+  }
+  if (fixedLength > MaxStemLength) {
+    why = "the name pattern gives names longer than 255 bytes";
+    return false;
+  }
+  pattern = std::move(result);
+  return true;
+}
+
+std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const TNameFields& fields,
+                     TNameNotes* notes) {
+  TNameNotes local;
+  TNameNotes& out = notes != nullptr ? *notes : local;
+  out = TNameNotes{};
+  if (!moment.Valid) {
+    out.Problem = "not a valid date";
+    return std::string();
+  }
+  const bool holdsName =
+      std::any_of(pattern.Pieces.begin(), pattern.Pieces.end(),
+                  [](const TNamePiece& piece) { return piece.Part == TNamePart::OldName; });
+  if (holdsName && HoldsPatternName(fields.OldStem, pattern, moment, fields)) return fields.OldStem;
+  const std::vector<std::string> parts = RenderAround(pattern, moment, fields, out.Replaced);
+  std::string stem = parts.front();
+  for (size_t i = 1; i < parts.size(); ++i) {
+    AppendFitted(stem, fields.OldStem, out.Replaced);
+    stem += parts[i];
+  }
+  if (!pattern.Default && EndsBadly(stem)) {
+    while (EndsBadly(stem)) stem.pop_back();
+    out.Replaced = true;
+  }
+  if (stem.empty()) {
+    out.Problem = "the name is empty";
+  } else if (stem.size() > MaxStemLength) {
+    out.Problem = "the name is longer than 255 bytes";
+    stem.clear();
+  }
+  return stem;
+}
+
+bool HoldsPatternName(std::string_view stem, const TNamePattern& pattern, const TMoment& moment,
+                      const TNameFields& fields) {
+  if (!moment.Valid) return false;
+  bool replaced = false;
+  std::vector<std::string> parts = RenderAround(pattern, moment, fields, replaced);
+  // A made name never ends in a dot or blank, so neither does the part it ends with.
+  if (!pattern.Default)
+    while (EndsBadly(parts.back())) parts.back().pop_back();
+  const size_t names = parts.size() - 1;
+  size_t fixed = 0;
+  for (const std::string& part : parts) fixed += part.size();
+  if (names == 0) return stem == parts.front();
+  if (stem.size() < fixed || (stem.size() - fixed) % names != 0) return false;
+  const size_t nameLength = (stem.size() - fixed) / names;
+  const std::string_view name = stem.substr(parts.front().size(), nameLength);
+  size_t at = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) {
+      if (stem.substr(at, nameLength) != name) return false;
+      at += nameLength;
+    }
+    if (stem.substr(at, parts[i].size()) != parts[i]) return false;
+    at += parts[i].size();
+  }
+  return true;
+}
+
+bool ParseSubSeconds(std::string_view text, std::string& digits) {
+  digits.clear();
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  digits = text;
+  return true;
+}
+
+int CompareSubSeconds(const TMoment& a, const TMoment& b) {
+  std::string left, right;
+  ParseSubSeconds(a.SubSeconds, left);
+  ParseSubSeconds(b.SubSeconds, right);
+  const size_t length = std::max(left.size(), right.size());
+  for (size_t i = 0; i < length; ++i) {
+    const char x = i < left.size() ? left[i] : '0';
+    const char y = i < right.size() ? right[i] : '0';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
