@@ -8,11 +8,15 @@ namespace {
 // The names' calendar runs from 0001-01-01 to 9999-12-31; no shift reaches further.
 constexpr int MinYear = 1;
 constexpr int MaxYear = 9999;
+constexpr std::int64_t MonthsPerYear = 12;
+constexpr std::int64_t SecondsPerHour = 3600;
+constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t MaxShiftYears = MaxYear - MinYear;
+constexpr std::int64_t MaxShiftMonths = MaxShiftYears * MonthsPerYear;
 constexpr std::int64_t MaxShiftDays = DaysFromCivil(MaxYear, 12, 31) - DaysFromCivil(MinYear, 1, 1);
+constexpr std::int64_t MaxShiftSeconds = MaxShiftDays * SecondsPerDay;
 constexpr std::int64_t FirstSecond = DaysFromCivil(MinYear, 1, 1) * SecondsPerDay;
-constexpr std::int64_t LastSecond =
-    DaysFromCivil(MaxYear, 12, 31) * SecondsPerDay + SecondsPerDay - 1;
+constexpr std::int64_t LastSecond = FirstSecond + MaxShiftSeconds + SecondsPerDay - 1;
 constexpr size_t MaxFractionDigits = 9;
 constexpr size_t NumbersPerPart = 3;
 
@@ -26,9 +30,12 @@ struct TUnitRule {
 };
 
 constexpr TUnitRule UnitRules[] = {
-    {0, MaxShiftYears, false},           {0, MaxShiftYears * 12, false},
-    {SecondsPerDay, MaxShiftDays, true}, {3600, MaxShiftDays * 24, true},
-    {60, MaxShiftDays * 24 * 60, true},  {1, MaxShiftDays* SecondsPerDay, false},
+    {0, MaxShiftYears, false},
+    {0, MaxShiftMonths, false},
+    {SecondsPerDay, MaxShiftDays, true},
+    {SecondsPerHour, MaxShiftSeconds / SecondsPerHour, true},
+    {SecondsPerMinute, MaxShiftSeconds / SecondsPerMinute, true},
+    {1, MaxShiftSeconds, false},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -136,7 +143,7 @@ bool ParseShift(std::string_view text, TShift& shift, std::string& why) {
   size_t count = 0;
   while (!text.empty()) {
     if (count == 2) {
-      why = "a shift is a date and a time at most, with one blank between";
+      why = "a shift is a date and a time at most";
       return false;
     }
     const size_t blank = text.find(' ');
@@ -159,12 +166,13 @@ bool ApplyShift(TMoment& moment, const TShift& shift) {
   if (shift.Seconds < FirstSecond - LastSecond || shift.Seconds > LastSecond - FirstSecond)
     return false;
   const std::int64_t sign = shift.Backward ? -1 : 1;
-  const std::int64_t month = std::int64_t{moment.Year} * 12 + (moment.Month - 1) +
-                             sign * (std::int64_t{shift.Years} * 12 + shift.Months);
-  if (month < std::int64_t{MinYear} * 12 || month > std::int64_t{MaxYear} * 12 + 11) return false;
+  // Months counted from January of the year 0.
+  const std::int64_t month = moment.Year * MonthsPerYear + (moment.Month - 1) +
+                             sign * (shift.Years * MonthsPerYear + shift.Months);
+  if (month < MinYear * MonthsPerYear || month >= (MaxYear + 1) * MonthsPerYear) return false;
   TCivilTime time;
-  time.Year = static_cast<int>(month / 12);
-  time.Month = static_cast<int>(month % 12) + 1;
+  time.Year = static_cast<int>(month / MonthsPerYear);
+  time.Month = static_cast<int>(month % MonthsPerYear) + 1;
   time.Day = std::min(moment.Day, DaysInMonth(time.Year, time.Month));
   time.Hour = moment.Hour;
   time.Minute = moment.Minute;
