@@ -57,13 +57,22 @@ void AppendDigits(std::string& out, int value, size_t width) {
     out[out.size() - i] = static_cast<char>('0' + value % 10);
 }
 
-// Text from the file as it may stand in a name: every character a name cannot hold becomes '_'.
-void AppendFitted(std::string& out, std::string_view text, bool& replaced) {
+// A name being built, and what of it came from outside the pattern: the file's texts and the
+// text to add.
+struct TBuilt {
+  std::string Text;
+  bool Replaced = false;  // a character from outside became '_'
+  size_t OutsideEnd = 0;  // the end of the last byte from outside; 0 when there is none
+};
+
+// Outside text as it may stand in a name: every character a name cannot hold becomes '_'.
+void AppendFitted(TBuilt& out, std::string_view text) {
   for (const char c : text) {
     const bool bad = IsForbidden(c) || IsControl(c);
-    replaced = replaced || bad;
-    out += bad ? Replacement : c;
+    out.Replaced = out.Replaced || bad;
+    out.Text += bad ? Replacement : c;
   }
+  if (!text.empty()) out.OutsideEnd = out.Text.size();
 }
 
 // Camera fields come padded with blanks or zero bytes.
@@ -82,8 +91,9 @@ void AppendMilliseconds(std::string& out, const std::string& subSeconds) {
   out += digits;
 }
 
-void AppendPiece(std::string& out, const TNamePiece& piece, const TMoment& moment,
-                 const TNameFields& fields, bool& replaced) {
+void AppendPiece(TBuilt& built, const TNamePiece& piece, const TMoment& moment,
+                 const TNameFields& fields) {
+  std::string& out = built.Text;
   switch (piece.Part) {
     case TNamePart::Literal:
       out += piece.Literal;
@@ -123,19 +133,19 @@ void AppendPiece(std::string& out, const TNamePiece& piece, const TMoment& momen
       AppendMilliseconds(out, moment.SubSeconds);
       break;
     case TNamePart::Text:
-      AppendFitted(out, fields.Text, replaced);
+      AppendFitted(built, fields.Text);
       break;
     case TNamePart::OldName:
-      AppendFitted(out, fields.OldStem, replaced);
+      AppendFitted(built, fields.OldStem);
       break;
     case TNamePart::Make:
-      AppendFitted(out, WithoutPadding(fields.Make), replaced);
+      AppendFitted(built, WithoutPadding(fields.Make));
       break;
     case TNamePart::Model:
-      AppendFitted(out, WithoutPadding(fields.Model), replaced);
+      AppendFitted(built, WithoutPadding(fields.Model));
       break;
     case TNamePart::Extension:
-      AppendFitted(out, fields.Extension, replaced);
+      AppendFitted(built, fields.Extension);
       break;
     case TNamePart::WrittenDate:
       for (const char c : moment.Text) out += c == ':' ? '-' : c;
@@ -144,22 +154,25 @@ void AppendPiece(std::string& out, const TNamePiece& piece, const TMoment& momen
 }
 
 // What the pattern gives, cut at each {name}: one more part than there are {name} tokens.
-std::vector<std::string> RenderAround(const TNamePattern& pattern, const TMoment& moment,
-                                      const TNameFields& fields, bool& replaced) {
-  std::vector<std::string> parts(1);
+std::vector<TBuilt> RenderAround(const TNamePattern& pattern, const TMoment& moment,
+                                 const TNameFields& fields) {
+  std::vector<TBuilt> parts(1);
   for (const TNamePiece& piece : pattern.Pieces) {
     if (piece.Part == TNamePart::OldName)
       parts.emplace_back();
     else
-      AppendPiece(parts.back(), piece, moment, fields, replaced);
+      AppendPiece(parts.back(), piece, moment, fields);
   }
   if (!pattern.HoldsText && !fields.Text.empty()) {
-    parts.back() += ' ';
+    TBuilt& last = parts.back();
+    last.Text += ' ';
     // The default names take the checked text as they always did.
-    if (pattern.Default)
-      parts.back() += fields.Text;
-    else
-      AppendFitted(parts.back(), fields.Text, replaced);
+    if (pattern.Default) {
+      last.Text += fields.Text;
+      last.OutsideEnd = last.Text.size();
+    } else {
+      AppendFitted(last, fields.Text);
+    }
   }
   return parts;
 }
@@ -268,30 +281,34 @@ std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const T
       std::any_of(pattern.Pieces.begin(), pattern.Pieces.end(),
                   [](const TNamePiece& piece) { return piece.Part == TNamePart::OldName; });
   if (holdsName && HoldsPatternName(fields.OldStem, pattern, moment, fields)) return fields.OldStem;
-  const std::vector<std::string> parts = RenderAround(pattern, moment, fields, out.Replaced);
-  std::string stem = parts.front();
+  std::vector<TBuilt> parts = RenderAround(pattern, moment, fields);
+  TBuilt built = std::move(parts.front());
   for (size_t i = 1; i < parts.size(); ++i) {
-    AppendFitted(stem, fields.OldStem, out.Replaced);
-    stem += parts[i];
+    AppendFitted(built, fields.OldStem);
+    if (parts[i].OutsideEnd > 0) built.OutsideEnd = built.Text.size() + parts[i].OutsideEnd;
+    built.Text += parts[i].Text;
+    built.Replaced = built.Replaced || parts[i].Replaced;
   }
-  if (!pattern.Default && EndsBadly(stem)) {
+  std::string& stem = built.Text;
+  if (!pattern.Default) {
     while (EndsBadly(stem)) stem.pop_back();
-    out.Replaced = true;
   }
+  // A blank of the pattern's own before an empty field goes unremarked; outside text cut is not.
+  out.Replaced = built.Replaced || stem.size() < built.OutsideEnd;
   if (stem.empty()) {
     out.Problem = "the name is empty";
   } else if (stem.size() > MaxStemLength) {
     out.Problem = "the name is longer than 255 bytes";
     stem.clear();
   }
-  return stem;
+  return std::move(stem);
 }
 
 bool HoldsPatternName(std::string_view stem, const TNamePattern& pattern, const TMoment& moment,
                       const TNameFields& fields) {
   if (!moment.Valid) return false;
-  bool replaced = false;
-  std::vector<std::string> parts = RenderAround(pattern, moment, fields, replaced);
+  std::vector<std::string> parts;
+  for (TBuilt& part : RenderAround(pattern, moment, fields)) parts.push_back(std::move(part.Text));
   // A made name never ends in a dot or blank, so neither does the part it ends with.
   if (!pattern.Default)
     while (EndsBadly(parts.back())) parts.back().pop_back();

@@ -165,7 +165,8 @@ TEST(MakeName, FitsTheFilesOwnTextsIntoAName) {
       {"%Y {model}", "  Canon EOS 40D  ", "x", "2005 Canon EOS 40D", false},
       {"%Y {model}", std::string("40D\0\0", 5), "x", "2005 40D", false},
       {"%Y {model}", "Model.", "x", "2005 Model", true},  // no dot at the end
-      {"%Y {model}", "", "x", "2005", true},              // nor a blank
+      {"%Y {model}", "", "x", "2005", false},             // nor a blank, the pattern's own
+      {"%Y {model}", "EOS 40D .", "x", "2005 EOS 40D", true},
       {"%Y-{name}", "", "a:b", "2005-a_b", true},
       {"{model}", "", "x", "", false},  // nothing left
       {"{name}%Y", "", "\xC3\xA9t\xC3\xA9",
