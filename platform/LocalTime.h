@@ -58,8 +58,10 @@ constexpr TCivilTime CivilFromSeconds(std::int64_t seconds) {
 }
 
 // The offset east of UTC, in seconds, that the computer's clock shows at the UTC instant given
-// in seconds from 1970, by the rules of its time zone for that date. The zone is read again at
-// every call. False when the system cannot tell (Windows knows no time before 1601).
+// in seconds from 1970, by the rules of its time zone for that date. A zone changed while the
+// program runs may count only from its next start (Windows reads each year's rules once; POSIX
+// reads TZ at every call). False when the system cannot tell (Windows knows no time before
+// 1601).
 bool LocalOffsetAt(std::int64_t utcSeconds, int& offsetSeconds);
 
 // The wall clock the computer shows at a UTC instant, and its offset then.

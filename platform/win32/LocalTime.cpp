@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -15,12 +18,29 @@ constexpr std::int64_t MaxFileTimeSeconds =
 // The rules of the computer's zone for one year: the daylight-saving dates of that year where
 // the zone keeps dates by year (dynamic DST); where that is turned off, the rules the clock
 // follows now, which hold no daylight saving when its automatic change is off.
-bool ZoneRulesFor(WORD year, TIME_ZONE_INFORMATION& rules) {
+std::optional<TIME_ZONE_INFORMATION> ReadZoneRules(WORD year) {
   DYNAMIC_TIME_ZONE_INFORMATION zone{};
-  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return false;
-  if (zone.DynamicDaylightTimeDisabled)
-    return GetTimeZoneInformation(&rules) != TIME_ZONE_ID_INVALID;
-  return GetTimeZoneInformationForYear(year, &zone, &rules) != FALSE;
+  TIME_ZONE_INFORMATION rules{};
+  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return std::nullopt;
+  if (zone.DynamicDaylightTimeDisabled) {
+    if (GetTimeZoneInformation(&rules) == TIME_ZONE_ID_INVALID) return std::nullopt;
+  } else if (!GetTimeZoneInformationForYear(year, &zone, &rules)) {
+    return std::nullopt;
+  }
+  return rules;
+}
+
+// Each year's rules are read once per process: the system reads them from the registry, which
+// takes about a millisecond a call under Wine.
+bool ZoneRulesFor(WORD year, TIME_ZONE_INFORMATION& rules) {
+  static std::mutex lock;
+  static std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> years;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto known = years.find(year);
+  if (known == years.end()) known = years.emplace(year, ReadZoneRules(year)).first;
+  if (!known->second) return false;
+  rules = *known->second;
+  return true;
 }
 
 bool ToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local) {
