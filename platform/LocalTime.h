@@ -10,6 +10,8 @@ struct TCivilTime {
   int Year = 1970, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
 };
 
+constexpr std::int64_t SecondsPerMinute = 60;
+constexpr std::int64_t SecondsPerHour = 3600;
 constexpr std::int64_t SecondsPerDay = 86400;
 
 // Days from 1970-01-01 to the date, negative before it.
@@ -26,9 +28,9 @@ constexpr std::int64_t DaysFromCivil(int year, int month, int day) {
 }
 
 // Seconds from 1970-01-01 00:00:00 to the fields, read as UTC.
-constexpr std::int64_t SecondsFromCivil(const TCivilTime& time) {
-  return DaysFromCivil(time.Year, time.Month, time.Day) * SecondsPerDay + time.Hour * 3600 +
-         time.Minute * 60 + time.Second;
+constexpr std::int64_t SecondsFromCivil(const TCivilTime& civil) {
+  return DaysFromCivil(civil.Year, civil.Month, civil.Day) * SecondsPerDay +
+         civil.Hour * SecondsPerHour + civil.Minute * SecondsPerMinute + civil.Second;
 }
 
 // The fields of an instant given in seconds from 1970-01-01 00:00:00 UTC; the inverse of
@@ -47,14 +49,14 @@ constexpr TCivilTime CivilFromSeconds(std::int64_t seconds) {
       (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  TCivilTime time;
-  time.Day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  time.Month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-  time.Year = static_cast<int>(yearOfEra + era * 400 + (time.Month <= 2 ? 1 : 0));
-  time.Hour = static_cast<int>(secondOfDay / 3600);
-  time.Minute = static_cast<int>(secondOfDay / 60 % 60);
-  time.Second = static_cast<int>(secondOfDay % 60);
-  return time;
+  TCivilTime civil;
+  civil.Day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  civil.Month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  civil.Year = static_cast<int>(yearOfEra + era * 400 + (civil.Month <= 2 ? 1 : 0));
+  civil.Hour = static_cast<int>(secondOfDay / SecondsPerHour);
+  civil.Minute = static_cast<int>(secondOfDay % SecondsPerHour / SecondsPerMinute);
+  civil.Second = static_cast<int>(secondOfDay % SecondsPerMinute);
+  return civil;
 }
 
 // The offset east of UTC, in seconds, that the computer's clock shows at the UTC instant given

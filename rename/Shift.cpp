@@ -9,8 +9,6 @@ namespace {
 constexpr int MinYear = 1;
 constexpr int MaxYear = 9999;
 constexpr std::int64_t MonthsPerYear = 12;
-constexpr std::int64_t SecondsPerHour = 3600;
-constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t MaxShiftYears = MaxYear - MinYear;
 constexpr std::int64_t MaxShiftMonths = MaxShiftYears * MonthsPerYear;
 constexpr std::int64_t MaxShiftDays = DaysFromCivil(MaxYear, 12, 31) - DaysFromCivil(MinYear, 1, 1);
@@ -110,7 +108,7 @@ bool ReadPart(std::string_view part, TUnit firstUnit, bool fillsFromRight,
     return false;
   }
   size_t slot = fillsFromRight ? NumbersPerPart - count : 0;
-  while (true) {
+  for (;;) {
     const size_t colon = part.find(':');
     const TUnit unit = static_cast<TUnit>(firstUnit + slot);
     if (!ReadNumber(part.substr(0, colon), unit, values[slot], why)) return false;
@@ -151,12 +149,12 @@ bool ParseShift(std::string_view text, TShift& shift, std::string& why) {
     text.remove_prefix(blank == std::string_view::npos ? text.size() : blank);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
-  std::int64_t date[NumbersPerPart] = {}, time[NumbersPerPart] = {};
-  if (count == 2 && !ReadPart(parts[0], unYears, true, date, why)) return false;
-  if (!ReadPart(parts[count - 1], unHours, false, time, why)) return false;
-  result.Years = static_cast<int>(date[0]);
-  result.Months = static_cast<int>(date[1]);
-  result.Seconds = date[2] + time[0] + time[1] + time[2];
+  std::int64_t dateNumbers[NumbersPerPart] = {}, timeNumbers[NumbersPerPart] = {};
+  if (count == 2 && !ReadPart(parts[0], unYears, true, dateNumbers, why)) return false;
+  if (!ReadPart(parts[count - 1], unHours, false, timeNumbers, why)) return false;
+  result.Years = static_cast<int>(dateNumbers[0]);
+  result.Months = static_cast<int>(dateNumbers[1]);
+  result.Seconds = dateNumbers[2] + timeNumbers[0] + timeNumbers[1] + timeNumbers[2];
   shift = result;
   return true;
 }
@@ -170,40 +168,40 @@ bool ApplyShift(TMoment& moment, const TShift& shift) {
   const std::int64_t month = moment.Year * MonthsPerYear + (moment.Month - 1) +
                              sign * (shift.Years * MonthsPerYear + shift.Months);
   if (month < MinYear * MonthsPerYear || month >= (MaxYear + 1) * MonthsPerYear) return false;
-  TCivilTime time;
-  time.Year = static_cast<int>(month / MonthsPerYear);
-  time.Month = static_cast<int>(month % MonthsPerYear) + 1;
-  time.Day = std::min(moment.Day, DaysInMonth(time.Year, time.Month));
-  time.Hour = moment.Hour;
-  time.Minute = moment.Minute;
-  time.Second = moment.Second;
-  return SetWallSeconds(moment, SecondsFromCivil(time) + sign * shift.Seconds);
+  TCivilTime wall;
+  wall.Year = static_cast<int>(month / MonthsPerYear);
+  wall.Month = static_cast<int>(month % MonthsPerYear) + 1;
+  wall.Day = std::min(moment.Day, DaysInMonth(wall.Year, wall.Month));
+  wall.Hour = moment.Hour;
+  wall.Minute = moment.Minute;
+  wall.Second = moment.Second;
+  return SetWallSeconds(moment, SecondsFromCivil(wall) + sign * shift.Seconds);
 }
 
 std::int64_t WallSeconds(const TMoment& moment) {
-  TCivilTime time;
-  time.Year = moment.Year;
-  time.Month = moment.Month;
-  time.Day = moment.Day;
-  time.Hour = moment.Hour;
-  time.Minute = moment.Minute;
-  time.Second = moment.Second;
-  return SecondsFromCivil(time);
+  TCivilTime wall;
+  wall.Year = moment.Year;
+  wall.Month = moment.Month;
+  wall.Day = moment.Day;
+  wall.Hour = moment.Hour;
+  wall.Minute = moment.Minute;
+  wall.Second = moment.Second;
+  return SecondsFromCivil(wall);
 }
 
 bool SetWallSeconds(TMoment& moment, std::int64_t seconds) {
   if (seconds < FirstSecond || seconds > LastSecond) return false;
-  const TCivilTime time = CivilFromSeconds(seconds);
-  moment.Year = time.Year;
-  moment.Month = time.Month;
-  moment.Day = time.Day;
-  moment.Hour = time.Hour;
-  moment.Minute = time.Minute;
-  moment.Second = time.Second;
+  const TCivilTime wall = CivilFromSeconds(seconds);
+  moment.Year = wall.Year;
+  moment.Month = wall.Month;
+  moment.Day = wall.Day;
+  moment.Hour = wall.Hour;
+  moment.Minute = wall.Minute;
+  moment.Second = wall.Second;
   moment.Valid = true;
   // YYYY:MM:DD HH:MM:SS
   std::string text;
-  const int fields[] = {time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second};
+  const int fields[] = {wall.Year, wall.Month, wall.Day, wall.Hour, wall.Minute, wall.Second};
   const char separators[] = {':', ':', ' ', ':', ':'};
   for (size_t i = 0; i < std::size(fields); ++i) {
     if (i > 0) text += separators[i - 1];

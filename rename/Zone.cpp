@@ -10,7 +10,6 @@ namespace {
 // -12:00, and an offset up to -14:00 is let through as well.
 constexpr int MaxZoneHours = 14;
 constexpr int MinutesPerHour = 60;
-constexpr int SecondsPerMinute = 60;
 
 // The two digits at text[at], or -1.
 int TwoDigits(std::string_view text, size_t at) {
@@ -53,15 +52,16 @@ bool ParseZone(std::string_view text, TZone& zone, std::string& why) {
 TZoneOutcome ConvertToZone(TMoment& moment, const TZone& zone) {
   if (!moment.Valid) return TZoneOutcome::NotValid;
   if (!moment.ZoneMinutes) return TZoneOutcome::ZoneUnknown;
-  if (!zone.Local && (zone.Minutes < -MaxZoneHours * MinutesPerHour ||
-                      zone.Minutes > MaxZoneHours * MinutesPerHour))
-    return TZoneOutcome::OutOfRange;
   const std::int64_t utc =
       WallSeconds(moment) - std::int64_t{*moment.ZoneMinutes} * SecondsPerMinute;
-  int offsetSeconds = zone.Minutes * SecondsPerMinute;
-  if (zone.Local && (!LocalOffsetAt(utc, offsetSeconds) || offsetSeconds % SecondsPerMinute != 0))
-    return TZoneOutcome::OutOfRange;
+  std::int64_t offsetSeconds = zone.Minutes * SecondsPerMinute;
+  if (zone.Local) {
+    int localOffset = 0;
+    if (!LocalOffsetAt(utc, localOffset) || localOffset % SecondsPerMinute != 0)
+      return TZoneOutcome::OutOfRange;
+    offsetSeconds = localOffset;
+  }
   if (!SetWallSeconds(moment, utc + offsetSeconds)) return TZoneOutcome::OutOfRange;
-  moment.ZoneMinutes = offsetSeconds / SecondsPerMinute;
+  moment.ZoneMinutes = static_cast<int>(offsetSeconds / SecondsPerMinute);
   return TZoneOutcome::Converted;
 }

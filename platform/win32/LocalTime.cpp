@@ -52,9 +52,9 @@ bool ToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local) {
   return ZoneRulesFor(local.wYear, rules) && SystemTimeToTzSpecificLocalTime(&rules, &utc, &local);
 }
 
-std::int64_t TicksOf(const FILETIME& time) {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                   time.dwLowDateTime);
+std::int64_t TicksOf(const FILETIME& stamp) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(stamp.dwHighDateTime) << 32) |
+                                   stamp.dwLowDateTime);
 }
 
 }  // namespace
