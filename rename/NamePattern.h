@@ -69,18 +69,21 @@ bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string&
 
 // What MakeName tells beside the stem.
 struct TNameNotes {
-  // Something from the file was changed to fit a name: a character became '_', or dots and
-  // blanks were trimmed from the name's end. The caller shows the name in its preview.
+  // Text from outside the pattern (the file's texts, the text to add) was changed to fit a
+  // name: a character became '_', or dots and blanks of its own were trimmed from the name's
+  // end. A blank of the pattern's before an empty field goes without a note. The caller shows
+  // such a name in its preview.
   bool Replaced = false;
   // Why no stem came out (empty then): "not a valid date", "the name is empty",
   // "the name is longer than 255 bytes".
   std::string Problem;
 };
 
-// The stem the pattern gives for a Valid moment and the fields. A name the pattern makes never
-// ends in a dot or blank: such an end left by the fields is trimmed (the default pattern keeps
-// the names as they always were). With {name} in the pattern, an old stem that already holds
-// the pattern's name (HoldsPatternName) is the stem itself, so names never nest.
+// The stem the pattern gives for a Valid moment and the fields, with " TEXT" after it when the
+// pattern holds no {text}. A name the pattern makes never ends in a dot or blank: such an end
+// left by the fields is trimmed (the default pattern keeps the names as they always were). With
+// {name} in the pattern, an old stem that already holds the pattern's name (HoldsPatternName) is
+// the stem itself, so names never nest.
 std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const TNameFields& fields,
                      TNameNotes* notes = nullptr);
 
