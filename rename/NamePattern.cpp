@@ -280,7 +280,9 @@ std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const T
   const bool holdsName =
       std::any_of(pattern.Pieces.begin(), pattern.Pieces.end(),
                   [](const TNamePiece& piece) { return piece.Part == TNamePart::OldName; });
-  if (holdsName && HoldsPatternName(fields.OldStem, pattern, moment, fields)) return fields.OldStem;
+  if (holdsName && !fields.OldStem.empty() &&
+      HoldsPatternName(fields.OldStem, pattern, moment, fields))
+    return fields.OldStem;
   std::vector<TBuilt> parts = RenderAround(pattern, moment, fields);
   TBuilt built = std::move(parts.front());
   for (size_t i = 1; i < parts.size(); ++i) {

@@ -169,6 +169,7 @@ TEST(MakeName, FitsTheFilesOwnTextsIntoAName) {
       {"%Y {model}", "EOS 40D .", "x", "2005 EOS 40D", true},
       {"%Y-{name}", "", "a:b", "2005-a_b", true},
       {"{model}", "", "x", "", false},  // nothing left
+      {"{name}", "", "", "", false},
       {"{name}%Y", "", "\xC3\xA9t\xC3\xA9",
        "\xC3\xA9t\xC3\xA9"
        "2005",
