@@ -177,6 +177,15 @@ std::vector<TBuilt> RenderAround(const TNamePattern& pattern, const TMoment& mom
   return parts;
 }
 
+// Valid, with fields that tell a real date: a moment another reader filled is held to the same.
+bool HoldsCalendarDate(const TMoment& moment) {
+  return moment.Valid && moment.Year >= 1 && moment.Year <= 9999 && moment.Month >= 1 &&
+         moment.Month <= 12 && moment.Day >= 1 &&
+         moment.Day <= DaysInMonth(moment.Year, moment.Month) && moment.Hour >= 0 &&
+         moment.Hour <= 23 && moment.Minute >= 0 && moment.Minute <= 59 && moment.Second >= 0 &&
+         moment.Second <= 59;
+}
+
 bool ReadToken(std::string_view name, TNamePart& part) {
   for (const TToken& token : Tokens) {
     if (token.Name == name) {
@@ -273,7 +282,7 @@ std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const T
   TNameNotes local;
   TNameNotes& out = notes != nullptr ? *notes : local;
   out = TNameNotes{};
-  if (!moment.Valid) {
+  if (!HoldsCalendarDate(moment)) {
     out.Problem = "not a valid date";
     return std::string();
   }
@@ -308,7 +317,7 @@ std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const T
 
 bool HoldsPatternName(std::string_view stem, const TNamePattern& pattern, const TMoment& moment,
                       const TNameFields& fields) {
-  if (!moment.Valid) return false;
+  if (!HoldsCalendarDate(moment)) return false;
   std::vector<std::string> parts;
   for (TBuilt& part : RenderAround(pattern, moment, fields)) parts.push_back(std::move(part.Text));
   // A made name never ends in a dot or blank, so neither does the part it ends with.

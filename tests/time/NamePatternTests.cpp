@@ -201,6 +201,10 @@ TEST(MakeName, GivesNoNameLongerThan255BytesNorForAnInvalidDate) {
   EXPECT_TRUE(notes.Problem.empty());
   EXPECT_EQ(MakeName(Pattern("%Y"), MomentAt("2005:13:40 25:61:61"), fields, &notes), "");
   EXPECT_EQ(notes.Problem, "not a valid date");
+  TMoment forged = MomentAt("2005:06:12 14:33:01");
+  forged.Month = 13;  // fields that no reader may leave behind a Valid moment
+  EXPECT_EQ(MakeName(Pattern("%b"), forged, fields, &notes), "");
+  EXPECT_EQ(notes.Problem, "not a valid date");
 }
 
 TEST(MakeName, KeepsANameMadeWithTheOldNameOnTheSecondRun) {
