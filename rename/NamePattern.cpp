@@ -17,24 +17,26 @@ constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 struct TCode {
   char Letter;
-  TNamePart Part;
+  TPieceKind Kind;
   size_t Width;  // bytes it gives
 };
 
 constexpr TCode DateCodes[] = {
-    {'Y', TNamePart::Year, 4},      {'y', TNamePart::ShortYear, 2}, {'m', TNamePart::Month, 2},
-    {'b', TNamePart::MonthName, 3}, {'d', TNamePart::Day, 2},       {'j', TNamePart::DayOfYear, 3},
-    {'H', TNamePart::Hour, 2},      {'M', TNamePart::Minute, 2},    {'S', TNamePart::Second, 2},
+    {'Y', TPieceKind::Year, 4},   {'y', TPieceKind::ShortYear, 2},
+    {'m', TPieceKind::Month, 2},  {'b', TPieceKind::MonthName, 3},
+    {'d', TPieceKind::Day, 2},    {'j', TPieceKind::DayOfYear, 3},
+    {'H', TPieceKind::Hour, 2},   {'M', TPieceKind::Minute, 2},
+    {'S', TPieceKind::Second, 2},
 };
 
 struct TToken {
   std::string_view Name;
-  TNamePart Part;
+  TPieceKind Kind;
 };
 
 constexpr TToken Tokens[] = {
-    {"ms", TNamePart::Milliseconds}, {"text", TNamePart::Text},   {"name", TNamePart::OldName},
-    {"make", TNamePart::Make},       {"model", TNamePart::Model}, {"ext", TNamePart::Extension},
+    {"ms", TPieceKind::Milliseconds}, {"text", TPieceKind::Text},   {"name", TPieceKind::OldName},
+    {"make", TPieceKind::Make},       {"model", TPieceKind::Model}, {"ext", TPieceKind::Extension},
 };
 
 // The characters Windows refuses in a file name: " * / : < > ? \ |
@@ -94,77 +96,77 @@ void AppendMilliseconds(std::string& out, const std::string& subSeconds) {
 void AppendPiece(TBuilt& built, const TNamePiece& piece, const TMoment& moment,
                  const TNameFields& fields) {
   std::string& out = built.Text;
-  switch (piece.Part) {
-    case TNamePart::Literal:
+  switch (piece.Kind) {
+    case TPieceKind::Literal:
       out += piece.Literal;
       break;
-    case TNamePart::Year:
+    case TPieceKind::Year:
       AppendDigits(out, moment.Year, 4);
       break;
-    case TNamePart::ShortYear:
+    case TPieceKind::ShortYear:
       AppendDigits(out, moment.Year % 100, 2);
       break;
-    case TNamePart::Month:
+    case TPieceKind::Month:
       AppendDigits(out, moment.Month, 2);
       break;
-    case TNamePart::MonthName:
+    case TPieceKind::MonthName:
       out += MonthNames[moment.Month - 1];
       break;
-    case TNamePart::Day:
+    case TPieceKind::Day:
       AppendDigits(out, moment.Day, 2);
       break;
-    case TNamePart::DayOfYear:
+    case TPieceKind::DayOfYear:
       AppendDigits(out,
                    static_cast<int>(DaysFromCivil(moment.Year, moment.Month, moment.Day) -
                                     DaysFromCivil(moment.Year, 1, 1)) +
                        1,
                    3);
       break;
-    case TNamePart::Hour:
+    case TPieceKind::Hour:
       AppendDigits(out, moment.Hour, 2);
       break;
-    case TNamePart::Minute:
+    case TPieceKind::Minute:
       AppendDigits(out, moment.Minute, 2);
       break;
-    case TNamePart::Second:
+    case TPieceKind::Second:
       AppendDigits(out, moment.Second, 2);
       break;
-    case TNamePart::Milliseconds:
+    case TPieceKind::Milliseconds:
       AppendMilliseconds(out, moment.SubSeconds);
       break;
-    case TNamePart::Text:
+    case TPieceKind::Text:
       AppendFitted(built, fields.Text);
       break;
-    case TNamePart::OldName:
+    case TPieceKind::OldName:
       AppendFitted(built, fields.OldStem);
       break;
-    case TNamePart::Make:
+    case TPieceKind::Make:
       AppendFitted(built, WithoutPadding(fields.Make));
       break;
-    case TNamePart::Model:
+    case TPieceKind::Model:
       AppendFitted(built, WithoutPadding(fields.Model));
       break;
-    case TNamePart::Extension:
+    case TPieceKind::Extension:
       AppendFitted(built, fields.Extension);
       break;
-    case TNamePart::WrittenDate:
+    case TPieceKind::WrittenDate:
       for (const char c : moment.Text) out += c == ':' ? '-' : c;
       break;
   }
 }
 
-// What the pattern gives, cut at each {name}: one more part than there are {name} tokens.
+// What the pattern gives, cut at each {name}: one more segment than there are {name} tokens.
 std::vector<TBuilt> RenderAround(const TNamePattern& pattern, const TMoment& moment,
                                  const TNameFields& fields) {
-  std::vector<TBuilt> parts(1);
+  std::vector<TBuilt> segments(1);
   for (const TNamePiece& piece : pattern.Pieces) {
-    if (piece.Part == TNamePart::OldName)
-      parts.emplace_back();
+    if (piece.Kind == TPieceKind::OldName)
+      segments.emplace_back();
     else
-      AppendPiece(parts.back(), piece, moment, fields);
+      AppendPiece(segments.back(), piece, moment, fields);
   }
   if (!pattern.HoldsText && !fields.Text.empty()) {
-    TBuilt& last = parts.back();
+    TBuilt& last = segments.back();
     last.Text += ' ';
     // The default names take the checked text as they always did.
     if (pattern.Default) {
@@ -174,7 +176,7 @@ std::vector<TBuilt> RenderAround(const TNamePattern& pattern, const TMoment& mom
       AppendFitted(last, fields.Text);
     }
   }
-  return parts;
+  return segments;
 }
 
 // Valid, with fields that tell a real date: a moment another reader filled is held to the same.
@@ -186,10 +188,10 @@ bool HoldsCalendarDate(const TMoment& moment) {
          moment.Second <= 59;
 }
 
-bool ReadToken(std::string_view name, TNamePart& part) {
+bool ReadToken(std::string_view name, TPieceKind& segment) {
   for (const TToken& token : Tokens) {
     if (token.Name == name) {
-      part = token.Part;
+      segment = token.Kind;
       return true;
     }
   }
@@ -200,7 +202,7 @@ bool ReadToken(std::string_view name, TNamePart& part) {
 
 TNamePattern DefaultNamePattern() {
   TNamePattern pattern;
-  pattern.Pieces.push_back({TNamePart::WrittenDate, std::string()});
+  pattern.Pieces.push_back({TPieceKind::WrittenDate, std::string()});
   pattern.Default = true;
   return pattern;
 }
@@ -213,8 +215,8 @@ bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string&
   TNamePattern result;
   size_t fixedLength = 0;
   const auto addLiteral = [&result](char c) {
-    if (result.Pieces.empty() || result.Pieces.back().Part != TNamePart::Literal)
-      result.Pieces.push_back({TNamePart::Literal, std::string()});
+    if (result.Pieces.empty() || result.Pieces.back().Kind != TPieceKind::Literal)
+      result.Pieces.push_back({TPieceKind::Literal, std::string()});
     result.Pieces.back().Literal += c;
   };
   for (size_t at = 0; at < text.size(); ++at) {
@@ -237,7 +239,7 @@ bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string&
         why = std::string("the name pattern holds the unknown date code %") + letter;
         return false;
       }
-      result.Pieces.push_back({code->Part, std::string()});
+      result.Pieces.push_back({code->Kind, std::string()});
       fixedLength += code->Width;
     } else if (c == '{') {
       const size_t close = text.find('}', at);
@@ -246,14 +248,14 @@ bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string&
         return false;
       }
       const std::string_view name = text.substr(at + 1, close - at - 1);
-      TNamePart part = TNamePart::Literal;
-      if (!ReadToken(name, part)) {
+      TPieceKind segment = TPieceKind::Literal;
+      if (!ReadToken(name, segment)) {
         why = "the name pattern holds the unknown token {" + std::string(name) + "}";
         return false;
       }
-      result.Pieces.push_back({part, std::string()});
-      if (part == TNamePart::Milliseconds) fixedLength += MillisecondDigits;
-      if (part == TNamePart::Text) result.HoldsText = true;
+      result.Pieces.push_back({segment, std::string()});
+      if (segment == TPieceKind::Milliseconds) fixedLength += MillisecondDigits;
+      if (segment == TPieceKind::Text) result.HoldsText = true;
       at = close;
     } else if (IsForbidden(c) || IsControl(c)) {
       why = IsControl(c) ? std::string("a name cannot hold a control character")
@@ -265,7 +267,7 @@ bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string&
     }
   }
   const TNamePiece& last = result.Pieces.back();
-  if (last.Part == TNamePart::Literal && EndsBadly(last.Literal)) {
+  if (last.Kind == TPieceKind::Literal && EndsBadly(last.Literal)) {
     why = "a name cannot end in a dot or a blank";
     return false;
   }
@@ -288,17 +290,17 @@ std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const T
   }
   const bool holdsName =
       std::any_of(pattern.Pieces.begin(), pattern.Pieces.end(),
-                  [](const TNamePiece& piece) { return piece.Part == TNamePart::OldName; });
+                  [](const TNamePiece& piece) { return piece.Kind == TPieceKind::OldName; });
   if (holdsName && !fields.OldStem.empty() &&
       HoldsPatternName(fields.OldStem, pattern, moment, fields))
     return fields.OldStem;
-  std::vector<TBuilt> parts = RenderAround(pattern, moment, fields);
-  TBuilt built = std::move(parts.front());
-  for (size_t i = 1; i < parts.size(); ++i) {
+  std::vector<TBuilt> segments = RenderAround(pattern, moment, fields);
+  TBuilt built = std::move(segments.front());
+  for (size_t i = 1; i < segments.size(); ++i) {
     AppendFitted(built, fields.OldStem);
-    if (parts[i].OutsideEnd > 0) built.OutsideEnd = built.Text.size() + parts[i].OutsideEnd;
-    built.Text += parts[i].Text;
-    built.Replaced = built.Replaced || parts[i].Replaced;
+    if (segments[i].OutsideEnd > 0) built.OutsideEnd = built.Text.size() + segments[i].OutsideEnd;
+    built.Text += segments[i].Text;
+    built.Replaced = built.Replaced || segments[i].Replaced;
   }
   std::string& stem = built.Text;
   if (!pattern.Default) {
@@ -318,26 +320,27 @@ std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const T
 bool HoldsPatternName(std::string_view stem, const TNamePattern& pattern, const TMoment& moment,
                       const TNameFields& fields) {
   if (!HoldsCalendarDate(moment)) return false;
-  std::vector<std::string> parts;
-  for (TBuilt& part : RenderAround(pattern, moment, fields)) parts.push_back(std::move(part.Text));
-  // A made name never ends in a dot or blank, so neither does the part it ends with.
+  std::vector<std::string> segments;
+  for (TBuilt& segment : RenderAround(pattern, moment, fields))
+    segments.push_back(std::move(segment.Text));
+  // A made name never ends in a dot or blank, so neither does the segment it ends with.
   if (!pattern.Default)
-    while (EndsBadly(parts.back())) parts.back().pop_back();
-  const size_t names = parts.size() - 1;
+    while (EndsBadly(segments.back())) segments.back().pop_back();
+  const size_t names = segments.size() - 1;
   size_t fixed = 0;
-  for (const std::string& part : parts) fixed += part.size();
-  if (names == 0) return stem == parts.front();
+  for (const std::string& segment : segments) fixed += segment.size();
+  if (names == 0) return stem == segments.front();
   if (stem.size() < fixed || (stem.size() - fixed) % names != 0) return false;
   const size_t nameLength = (stem.size() - fixed) / names;
-  const std::string_view name = stem.substr(parts.front().size(), nameLength);
+  const std::string_view name = stem.substr(segments.front().size(), nameLength);
   size_t at = 0;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = 0; i < segments.size(); ++i) {
     if (i > 0) {
       if (stem.substr(at, nameLength) != name) return false;
       at += nameLength;
     }
-    if (stem.substr(at, parts[i].size()) != parts[i]) return false;
-    at += parts[i].size();
+    if (stem.substr(at, segments[i].size()) != segments[i]) return false;
+    at += segments[i].size();
   }
   return true;
 }

@@ -21,7 +21,7 @@ struct TNameFields {
 };
 
 // What a piece of a pattern stands for.
-enum class TNamePart {
+enum class TPieceKind {
   Literal,       // text written in the pattern
   Year,          // %Y, four digits
   ShortYear,     // %y, two digits
@@ -42,7 +42,7 @@ enum class TNamePart {
 };
 
 struct TNamePiece {
-  TNamePart Part = TNamePart::Literal;
+  TPieceKind Kind = TPieceKind::Literal;
   std::string Literal;  // for Literal
 };
 

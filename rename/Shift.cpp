@@ -16,7 +16,7 @@ constexpr std::int64_t MaxShiftSeconds = MaxShiftDays * SecondsPerDay;
 constexpr std::int64_t FirstSecond = DaysFromCivil(MinYear, 1, 1) * SecondsPerDay;
 constexpr std::int64_t LastSecond = FirstSecond + MaxShiftSeconds + SecondsPerDay - 1;
 constexpr size_t MaxFractionDigits = 9;
-constexpr size_t NumbersPerPart = 3;
+constexpr size_t NumbersInSection = 3;
 
 // The six numbers of a shift, in the order they are written.
 enum TUnit { unYears, unMonths, unDays, unHours, unMinutes, unSeconds };
@@ -94,26 +94,26 @@ bool ReadNumber(std::string_view text, TUnit unit, std::int64_t& value, std::str
   return true;
 }
 
-// Reads one part, "A:B:C", "A:B" or "A". A date part's numbers are its last units (days stand
-// last), a time part's its first (hours stand first), as exiftool reads them.
-bool ReadPart(std::string_view part, TUnit firstUnit, bool fillsFromRight,
-              std::int64_t (&values)[NumbersPerPart], std::string& why) {
-  if (part.find_first_of("+-") != std::string_view::npos) {
+// Reads the date or the time of a shift, "A:B:C", "A:B" or "A". A date's numbers are its last
+// units (days stand last), a time's its first (hours stand first), as exiftool reads them.
+bool ReadSection(std::string_view section, TUnit firstUnit, bool fillsFromRight,
+                 std::int64_t (&values)[NumbersInSection], std::string& why) {
+  if (section.find_first_of("+-") != std::string_view::npos) {
     why = "a shift of the zone is not supported";
     return false;
   }
-  const size_t count = static_cast<size_t>(std::count(part.begin(), part.end(), ':')) + 1;
-  if (count > NumbersPerPart) {
+  const size_t count = static_cast<size_t>(std::count(section.begin(), section.end(), ':')) + 1;
+  if (count > NumbersInSection) {
     why = "a date or time holds at most three numbers";
     return false;
   }
-  size_t slot = fillsFromRight ? NumbersPerPart - count : 0;
+  size_t slot = fillsFromRight ? NumbersInSection - count : 0;
   for (;;) {
-    const size_t colon = part.find(':');
+    const size_t colon = section.find(':');
     const TUnit unit = static_cast<TUnit>(firstUnit + slot);
-    if (!ReadNumber(part.substr(0, colon), unit, values[slot], why)) return false;
+    if (!ReadNumber(section.substr(0, colon), unit, values[slot], why)) return false;
     if (colon == std::string_view::npos) return true;
-    part.remove_prefix(colon + 1);
+    section.remove_prefix(colon + 1);
     ++slot;
   }
 }
@@ -137,7 +137,7 @@ bool ParseShift(std::string_view text, TShift& shift, std::string& why) {
     why = "a shift needs a number";
     return false;
   }
-  std::string_view parts[2];
+  std::string_view sections[2];
   size_t count = 0;
   while (!text.empty()) {
     if (count == 2) {
@@ -145,13 +145,13 @@ bool ParseShift(std::string_view text, TShift& shift, std::string& why) {
       return false;
     }
     const size_t blank = text.find(' ');
-    parts[count++] = text.substr(0, blank);
+    sections[count++] = text.substr(0, blank);
     text.remove_prefix(blank == std::string_view::npos ? text.size() : blank);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
-  std::int64_t dateNumbers[NumbersPerPart] = {}, timeNumbers[NumbersPerPart] = {};
-  if (count == 2 && !ReadPart(parts[0], unYears, true, dateNumbers, why)) return false;
-  if (!ReadPart(parts[count - 1], unHours, false, timeNumbers, why)) return false;
+  std::int64_t dateNumbers[NumbersInSection] = {}, timeNumbers[NumbersInSection] = {};
+  if (count == 2 && !ReadSection(sections[0], unYears, true, dateNumbers, why)) return false;
+  if (!ReadSection(sections[count - 1], unHours, false, timeNumbers, why)) return false;
   result.Years = static_cast<int>(dateNumbers[0]);
   result.Months = static_cast<int>(dateNumbers[1]);
   result.Seconds = dateNumbers[2] + timeNumbers[0] + timeNumbers[1] + timeNumbers[2];

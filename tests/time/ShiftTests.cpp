@@ -53,7 +53,7 @@ TEST(ParseShift, RefusesWhatIsNoShiftWithAReason) {
       "   ",
       "::",
       "1:2:3:4",                  // four numbers
-      "1 2 3",                    // three parts
+      "1 2 3",                    // three sections
       "1:0:0 0:0:0+5:0",          // a zone shift
       "+-1",                      //
       "+1:30x",                   //
