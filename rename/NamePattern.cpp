@@ -1,0 +1,370 @@
+#include "rename/NamePattern.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/LocalTime.h"
+
+namespace {
+
+constexpr char Replacement = '_';
+constexpr size_t MillisecondDigits = 3;
+constexpr unsigned char FirstPrintable = 0x20;
+constexpr unsigned char Delete = 0x7f;
+
+constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct TCode {
+  char Letter;
+  TPieceKind Kind;
+  size_t Width;  // bytes it gives
+};
+
+constexpr TCode DateCodes[] = {
+    {'Y', TPieceKind::Year, 4},   {'y', TPieceKind::ShortYear, 2},
+    {'m', TPieceKind::Month, 2},  {'b', TPieceKind::MonthName, 3},
+    {'d', TPieceKind::Day, 2},    {'j', TPieceKind::DayOfYear, 3},
+    {'H', TPieceKind::Hour, 2},   {'M', TPieceKind::Minute, 2},
+    {'S', TPieceKind::Second, 2},
+};
+
+struct TToken {
+  std::string_view Name;
+  TPieceKind Kind;
+};
+
+constexpr TToken Tokens[] = {
+    {"ms", TPieceKind::Milliseconds}, {"text", TPieceKind::Text},   {"name", TPieceKind::OldName},
+    {"make", TPieceKind::Make},       {"model", TPieceKind::Model}, {"ext", TPieceKind::Extension},
+};
+
+// The characters Windows refuses in a file name: " * / : < > ? \ |
+bool IsForbidden(char c) {
+  return std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
+}
+
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < FirstPrintable || byte == Delete;
+}
+
+bool EndsBadly(std::string_view text) {
+  return !text.empty() && (text.back() == '.' || text.back() == ' ');
+}
+
+void AppendDigits(std::string& out, int value, size_t width) {
+  out.append(width, '0');
+  for (size_t i = 1; i <= width; ++i, value /= 10)
+    out[out.size() - i] = static_cast<char>('0' + value % 10);
+}
+
+// A name being built, and what of it came from outside the pattern: the file's texts and the
+// text to add.
+struct TBuilt {
+  std::string Text;
+  bool Replaced = false;  // a character from outside became '_'
+  size_t OutsideEnd = 0;  // the end of the last byte from outside; 0 when there is none
+};
+
+// Outside text as it may stand in a name: every character a name cannot hold becomes '_'.
+void AppendFitted(TBuilt& out, std::string_view text) {
+  for (const char c : text) {
+    const bool bad = IsForbidden(c) || IsControl(c);
+    out.Replaced = out.Replaced || bad;
+    out.Text += bad ? Replacement : c;
+  }
+  if (!text.empty()) out.OutsideEnd = out.Text.size();
+}
+
+// Camera fields come padded with blanks or zero bytes.
+std::string_view WithoutPadding(std::string_view text) {
+  const auto isPadding = [](char c) { return c == ' ' || c == '\0'; };
+  while (!text.empty() && isPadding(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isPadding(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void AppendMilliseconds(std::string& out, const std::string& subSeconds) {
+  std::string digits;
+  ParseSubSeconds(subSeconds, digits);
+  // Truncated, not rounded: .9996 s stays in its second as 999.
+  digits.resize(MillisecondDigits, '0');
+  out += digits;
+}
+
+void AppendPiece(TBuilt& built, const TNamePiece& piece, const TMoment& moment,
+                 const TNameFields& fields) {
+  std::string& out = built.Text;
+  switch (piece.Kind) {
+    case TPieceKind::Literal:
+      out += piece.Literal;
+      break;
+    case TPieceKind::Year:
+      AppendDigits(out, moment.Year, 4);
+      break;
+    case TPieceKind::ShortYear:
+      AppendDigits(out, moment.Year % 100, 2);
+      break;
+    case TPieceKind::Month:
+      AppendDigits(out, moment.Month, 2);
+      break;
+    case TPieceKind::MonthName:
+      out += MonthNames[moment.Month - 1];
+      break;
+    case TPieceKind::Day:
+      AppendDigits(out, moment.Day, 2);
+      break;
+    case TPieceKind::DayOfYear:
+      AppendDigits(out,
+                   static_cast<int>(DaysFromCivil(moment.Year, moment.Month, moment.Day) -
+                                    DaysFromCivil(moment.Year, 1, 1)) +
+                       1,
+                   3);
+      break;
+    case TPieceKind::Hour:
+      AppendDigits(out, moment.Hour, 2);
+      break;
+    case TPieceKind::Minute:
+      AppendDigits(out, moment.Minute, 2);
+      break;
+    case TPieceKind::Second:
+      AppendDigits(out, moment.Second, 2);
+      break;
+    case TPieceKind::Milliseconds:
+      AppendMilliseconds(out, moment.SubSeconds);
+      break;
+    case TPieceKind::Text:
+      AppendFitted(built, fields.Text);
+      break;
+    case TPieceKind::OldName:
+      AppendFitted(built, fields.OldStem);
+      break;
+    case TPieceKind::Make:
+      AppendFitted(built, WithoutPadding(fields.Make));
+      break;
+    case TPieceKind::Model:
+      AppendFitted(built, WithoutPadding(fields.Model));
+      break;
+    case TPieceKind::Extension:
+      AppendFitted(built, fields.Extension);
+      break;
+    case TPieceKind::WrittenDate:
+      for (const char c : moment.Text) out += c == ':' ? '-' : c;
+      break;
+  }
+}
+
+// What the pattern gives, cut at each {name}: one more segment than there are {name} tokens.
+std::vector<TBuilt> RenderAround(const TNamePattern& pattern, const TMoment& moment,
+                                 const TNameFields& fields) {
+  std::vector<TBuilt> segments(1);
+  for (const TNamePiece& piece : pattern.Pieces) {
+    if (piece.Kind == TPieceKind::OldName)
+      segments.emplace_back();
+    else
+      AppendPiece(segments.back(), piece, moment, fields);
+  }
+  if (!pattern.HoldsText && !fields.Text.empty()) {
+    TBuilt& last = segments.back();
+    last.Text += ' ';
+    // The default names take the checked text as they always did.
+    if (pattern.Default) {
+      last.Text += fields.Text;
+      last.OutsideEnd = last.Text.size();
+    } else {
+      AppendFitted(last, fields.Text);
+    }
+  }
+  return segments;
+}
+
+// Valid, with fields that tell a real date: a moment another reader filled is held to the same.
+bool HoldsCalendarDate(const TMoment& moment) {
+  return moment.Valid && moment.Year >= 1 && moment.Year <= 9999 && moment.Month >= 1 &&
+         moment.Month <= 12 && moment.Day >= 1 &&
+         moment.Day <= DaysInMonth(moment.Year, moment.Month) && moment.Hour >= 0 &&
+         moment.Hour <= 23 && moment.Minute >= 0 && moment.Minute <= 59 && moment.Second >= 0 &&
+         moment.Second <= 59;
+}
+
+bool ReadToken(std::string_view name, TPieceKind& segment) {
+  for (const TToken& token : Tokens) {
+    if (token.Name == name) {
+      segment = token.Kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TNamePattern DefaultNamePattern() {
+  TNamePattern pattern;
+  pattern.Pieces.push_back({TPieceKind::WrittenDate, std::string()});
+  pattern.Default = true;
+  return pattern;
+}
+
+bool ParseNamePattern(std::string_view text, TNamePattern& pattern, std::string& why) {
+  if (text.empty()) {
+    why = "the name pattern is empty";
+    return false;
+  }
+  TNamePattern result;
+  size_t fixedLength = 0;
+  const auto addLiteral = [&result](char c) {
+    if (result.Pieces.empty() || result.Pieces.back().Kind != TPieceKind::Literal)
+      result.Pieces.push_back({TPieceKind::Literal, std::string()});
+    result.Pieces.back().Literal += c;
+  };
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '%') {
+      if (at + 1 == text.size()) {
+        why = "the name pattern ends in a lone '%'";
+        return false;
+      }
+      const char letter = text[++at];
+      if (letter == '%') {
+        addLiteral('%');
+        ++fixedLength;
+        continue;
+      }
+      const auto code =
+          std::find_if(std::begin(DateCodes), std::end(DateCodes),
+                       [letter](const TCode& entry) { return entry.Letter == letter; });
+      if (code == std::end(DateCodes)) {
+        why = std::string("the name pattern holds the unknown date code %") + letter;
+        return false;
+      }
+      result.Pieces.push_back({code->Kind, std::string()});
+      fixedLength += code->Width;
+    } else if (c == '{') {
+      const size_t close = text.find('}', at);
+      if (close == std::string_view::npos) {
+        why = "a '{' in the name pattern has no '}'";
+        return false;
+      }
+      const std::string_view name = text.substr(at + 1, close - at - 1);
+      TPieceKind segment = TPieceKind::Literal;
+      if (!ReadToken(name, segment)) {
+        why = "the name pattern holds the unknown token {" + std::string(name) + "}";
+        return false;
+      }
+      result.Pieces.push_back({segment, std::string()});
+      if (segment == TPieceKind::Milliseconds) fixedLength += MillisecondDigits;
+      if (segment == TPieceKind::Text) result.HoldsText = true;
+      at = close;
+    } else if (IsForbidden(c) || IsControl(c)) {
+      why = IsControl(c) ? std::string("a name cannot hold a control character")
+                         : std::string("a name cannot hold '") + c + "'";
+      return false;
+    } else {
+      addLiteral(c);
+      ++fixedLength;
+    }
+  }
+  const TNamePiece& last = result.Pieces.back();
+  if (last.Kind == TPieceKind::Literal && EndsBadly(last.Literal)) {
+    why = "a name cannot end in a dot or a blank";
+    return false;
+  }
+  if (fixedLength > MaxStemLength) {
+    why = "the name pattern gives names longer than 255 bytes";
+    return false;
+  }
+  pattern = std::move(result);
+  return true;
+}
+
+std::string MakeName(const TNamePattern& pattern, const TMoment& moment, const TNameFields& fields,
+                     TNameNotes* notes) {
+  TNameNotes local;
+  TNameNotes& out = notes != nullptr ? *notes : local;
+  out = TNameNotes{};
+  if (!HoldsCalendarDate(moment)) {
+    out.Problem = "not a valid date";
+    return std::string();
+  }
+  const bool holdsName =
+      std::any_of(pattern.Pieces.begin(), pattern.Pieces.end(),
+                  [](const TNamePiece& piece) { return piece.Kind == TPieceKind::OldName; });
+  if (holdsName && !fields.OldStem.empty() &&
+      HoldsPatternName(fields.OldStem, pattern, moment, fields))
+    return fields.OldStem;
+  std::vector<TBuilt> segments = RenderAround(pattern, moment, fields);
+  TBuilt built = std::move(segments.front());
+  for (size_t i = 1; i < segments.size(); ++i) {
+    AppendFitted(built, fields.OldStem);
+    if (segments[i].OutsideEnd > 0) built.OutsideEnd = built.Text.size() + segments[i].OutsideEnd;
+    built.Text += segments[i].Text;
+    built.Replaced = built.Replaced || segments[i].Replaced;
+  }
+  std::string& stem = built.Text;
+  if (!pattern.Default) {
+    while (EndsBadly(stem)) stem.pop_back();
+  }
+  // A blank of the pattern's own before an empty field goes unremarked; outside text cut is not.
+  out.Replaced = built.Replaced || stem.size() < built.OutsideEnd;
+  if (stem.empty()) {
+    out.Problem = "the name is empty";
+  } else if (stem.size() > MaxStemLength) {
+    out.Problem = "the name is longer than 255 bytes";
+    stem.clear();
+  }
+  return std::move(stem);
+}
+
+bool HoldsPatternName(std::string_view stem, const TNamePattern& pattern, const TMoment& moment,
+                      const TNameFields& fields) {
+  if (!HoldsCalendarDate(moment)) return false;
+  std::vector<std::string> segments;
+  for (TBuilt& segment : RenderAround(pattern, moment, fields))
+    segments.push_back(std::move(segment.Text));
+  // A made name never ends in a dot or blank, so neither does the segment it ends with.
+  if (!pattern.Default)
+    while (EndsBadly(segments.back())) segments.back().pop_back();
+  const size_t names = segments.size() - 1;
+  size_t fixed = 0;
+  for (const std::string& segment : segments) fixed += segment.size();
+  if (names == 0) return stem == segments.front();
+  if (stem.size() < fixed || (stem.size() - fixed) % names != 0) return false;
+  const size_t nameLength = (stem.size() - fixed) / names;
+  const std::string_view name = stem.substr(segments.front().size(), nameLength);
+  size_t at = 0;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) {
+      if (stem.substr(at, nameLength) != name) return false;
+      at += nameLength;
+    }
+    if (stem.substr(at, segments[i].size()) != segments[i]) return false;
+    at += segments[i].size();
+  }
+  return true;
+}
+
+bool ParseSubSeconds(std::string_view text, std::string& digits) {
+  digits.clear();
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  digits = text;
+  return true;
+}
+
+int CompareSubSeconds(const TMoment& a, const TMoment& b) {
+  std::string left, right;
+  ParseSubSeconds(a.SubSeconds, left);
+  ParseSubSeconds(b.SubSeconds, right);
+  const size_t length = std::max(left.size(), right.size());
+  for (size_t i = 0; i < length; ++i) {
+    const char x = i < left.size() ? left[i] : '0';
+    const char y = i < right.size() ? right[i] : '0';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
