@@ -1,30 +1,68 @@
 // The file formats the console tool reads: one static table, tried in order, first match wins.
 // The listing asks it by a name's extension, the reading by the file's content: each row checks
 // the head of the file (its first bytes, which the file stream reads anyway) and has a reader
-// that walks the file's EXIF into a tag sink.
+// that walks the file's EXIF into a tag sink and gathers the dates its container keeps beside.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "exif/kxExifStream.h"
+#include "formats/Movie.h"
+#include "formats/Xmp.h"
 #include "platform/ByteSource.h"
 
-// What a file is to a run.
+// What a file is to a run. Sidecars keep what an editor knows of a photo; they are renamed
+// with their photo, never on their own.
 enum class TFileKind { Photo, Raw, Video, Sidecar };
+
+// The kinds that --types names, as bits.
+enum TTypeBit : unsigned {
+  tbJpeg = 1,
+  tbHeif = 2,
+  tbPng = 4,
+  tbWebp = 8,
+  tbTiff = 16,
+  tbRaw = 32,
+  tbVideo = 64,
+  tbAll = 127,
+};
+
+// What a reading reads of a file: its EXIF (and a video's own dates), or its XMP dates.
+enum class TReadPart { Exif, Xmp };
+
+// What reading a file gives beside the EXIF lines, which go to the sink.
+struct TFileReading {
+  // The file has EXIF, and every block of it was walked whole (for JPEG: ReadExifData's true),
+  // whatever the container around it.
+  bool ExifRead = false;
+  // Why the container is damaged ("the HEIF item list is damaged"); "" when it is whole. What
+  // was read before the damage was read.
+  std::string Problem;
+  // The dates of its XMP packets (TReadPart::Xmp).
+  TXmpDates Xmp;
+  // A video's dates and their field list.
+  std::optional<TMovieDates> Movie;
+};
 
 struct TFormat {
   std::string_view Name;  // as messages name it: "JPEG"
   TFileKind Kind;
+  unsigned Type;  // its TTypeBit; 0 for sidecars
   // The extensions of its files, lower case with the dot: ".jpg".
   std::span<const std::string_view> Extensions;
   // True when the file's first bytes (up to HeadSize of them; fewer for a short file) are of
-  // this format.
+  // this format; nullptr for a format known by its name only.
   bool (*Sniff)(std::span<const uint8_t> head);
-  // Walks the file's EXIF into sink: true when it was read whole, false for every orderly
-  // failure; the reader's errors leave it as exceptions.
-  bool (*ReadExif)(TByteSource& source, TTagSink& sink);
+  // Reads the part of the file: its EXIF into sink (a video's dates into reading.Movie), or
+  // its XMP dates into reading.Xmp. Only the JPEG reader raises (ReadExifData's errors); the
+  // container readers note damage in reading.Problem. nullptr for sidecars, which are not read.
+  void (*Read)(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading& reading);
 };
 
 // How many first bytes of a file the sniffs may look at.
@@ -42,3 +80,7 @@ const TFormat* FormatToRead(std::span<const uint8_t> head, std::string_view name
 
 // The extension of name, from its last dot on ("" when it has none), as a view into name.
 std::string_view ExtensionOf(std::string_view name);
+
+// Reads --types: "jpeg", "heif", "png", "webp", "tiff", "raw", "video" or "all", a
+// comma-separated list of them; false for any other word.
+bool ParseTypes(std::string_view list, unsigned& types);

@@ -6,24 +6,14 @@
 #include "exif/DateSink.h"
 #include "formats/Formats.h"
 #include "platform/FileStream.h"
+#include "rename/NamePattern.h"
 #include "rename/RenameRun.h"
+#include "rename/Zone.h"
 
 namespace {
 
 constexpr TDateTag AllDates[] = {TDateTag::Modified, TDateTag::Taken, TDateTag::Digitized};
 constexpr const char* CannotRead = "the EXIF data cannot be read";
-
-// SubSecTime's digits without the blanks cameras pad them with; "" for any other text.
-std::string FractionDigits(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 9 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::string();
-  return std::string(text);
-}
-
-}  // namespace
 
 // The note for a date that only the reading past damage gave; "" when that reading met none.
 std::string DamageNote(const TDateSink& past, TDateTag tag, std::string_view format) {
@@ -37,14 +27,112 @@ std::string DamageNote(const TDateSink& past, TDateTag tag, std::string_view for
   return std::string();
 }
 
-TPhotoDates ReadPhotoDates(const std::string& path) {
+// The sink's date of the tag as a moment of the format's EXIF.
+TMoment ExifMoment(const TDateSink& sink, TDateTag tag, std::string_view format) {
+  TMoment moment;
+  moment.Text = sink.Value(tag);
+  moment.Tag = tag;
+  moment.Field = DateTagName(tag);
+  moment.Container = format;
+  ParseExifDateText(moment);
+  ParseSubSeconds(sink.SubSeconds(tag), moment.SubSeconds);
+  int zone = 0;
+  if (ParseZoneOffset(sink.Offset(tag), zone)) moment.ZoneMinutes = zone;
+  return moment;
+}
+
+// " +02:00", " -05:30": a zone as the preview shows it.
+std::string ZoneText(int minutes) {
+  const int magnitude = minutes < 0 ? -minutes : minutes;
+  std::string text = minutes < 0 ? " -" : " +";
+  text += static_cast<char>('0' + magnitude / 600);
+  text += static_cast<char>('0' + magnitude / 60 % 10);
+  text += ':';
+  text += static_cast<char>('0' + magnitude % 60 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
+// The note of a date that XMP or a video's own fields gave: the field, its fraction and zone.
+std::string SourceNote(const TMoment& moment) {
+  std::string note(moment.Field);
+  if (!moment.SubSeconds.empty()) note += " ." + moment.SubSeconds + " s";
+  if (moment.ZoneMinutes) note += ZoneText(*moment.ZoneMinutes);
+  return note;
+}
+
+// A video's movie header date, which its format defines as UTC. Phones and the cameras known
+// to keep it so are told in the zone of the file's own date when it has one, else in the
+// computer's; a camera not known to keep UTC writes its local time there, taken as written.
+TMoment MovieHeaderMoment(const TMoment& header, const TMovieDates& movie, TVideoTime mode,
+                          std::string& note) {
+  TMoment moment = header;
+  note = std::string(header.Field);
+  const bool utc = mode == TVideoTime::Utc || (mode == TVideoTime::Auto && movie.KnownUtcWriter);
+  if (!utc) {
+    moment.ZoneMinutes.reset();
+    note += mode == TVideoTime::Local ? ", local time as written"
+                                      : ", as written: no writer known to keep UTC there";
+    return moment;
+  }
+  std::optional<int> own;
+  for (const std::optional<TMoment>* zoned : {&movie.AppleCreated, &movie.UserData}) {
+    if (*zoned && (*zoned)->ZoneMinutes) {
+      own = (*zoned)->ZoneMinutes;
+      break;
+    }
+  }
+  TZone zone;
+  zone.Local = !own;
+  zone.Minutes = own.value_or(0);
+  if (ConvertToZone(moment, zone) != TZoneOutcome::Converted) {
+    moment = header;
+    moment.ZoneMinutes.reset();
+    note += ", UTC, kept as written: the zone cannot be told";
+    return moment;
+  }
+  note += own ? ", UTC, in the file's own zone" + ZoneText(*own)
+              : ", UTC, in this computer's zone (assumed)" +
+                    (moment.ZoneMinutes ? ZoneText(*moment.ZoneMinutes) : std::string());
+  return moment;
+}
+
+// A video's date of the tag: Apple's creation date, the user data date, XMP, then the movie
+// header's, as the video rule reads it.
+void VideoDate(const TFileReading& reading, TDateTag tag, TVideoTime mode, TPhotoDates& dates) {
+  const TMovieDates& movie = *reading.Movie;
+  const std::optional<TMoment>& xmp = tag == TDateTag::Taken       ? reading.Xmp.Taken
+                                      : tag == TDateTag::Digitized ? reading.Xmp.Digitized
+                                                                   : reading.Xmp.Modified;
+  std::vector<const TMoment*> own;
+  if (tag != TDateTag::Modified) {
+    if (movie.AppleCreated) own.push_back(&*movie.AppleCreated);
+    if (movie.UserData) own.push_back(&*movie.UserData);
+  }
+  if (xmp && xmp->Valid) own.push_back(&*xmp);
+  for (const TMoment* moment : own) {
+    if (!moment->Valid) continue;
+    dates.Of(tag) = *moment;
+    dates.Note(tag) = SourceNote(*moment);
+    return;
+  }
+  const std::optional<TMoment>& header =
+      tag == TDateTag::Modified ? movie.Modified : movie.Created;
+  if (header) dates.Of(tag) = MovieHeaderMoment(*header, movie, mode, dates.Note(tag));
+  dates.Of(tag).Tag = tag;
+}
+
+}  // namespace
+
+TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options) {
   TPhotoDates dates;
   // The walk that stops at damage gives what the tag list gives; a file it reads with a failure
   // is read again past damage, for the dates that walk lost.
   TDateSink whole;
   TDateSink past(true);
   const TFormat* format = nullptr;
-  bool read = false, readPast = false;
+  TFileReading reading;
+  bool readPast = false;
   std::string error;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
@@ -52,27 +140,52 @@ TPhotoDates ReadPhotoDates(const std::string& path) {
     const int32_t held = file.View(0, HeadSize, head);
     format = FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), path);
     if (format == nullptr) {
-      dates.Problem = CannotRead;
+      dates.Problem = "not a photo or video of a format the run reads";
       return dates;
     }
+    dates.Video = format->Kind == TFileKind::Video;
     try {
-      read = format->ReadExif(file, whole);
+      format->Read(file, TReadPart::Exif, whole, reading);
     } catch (const std::exception& e) {
       error = e.what();
     }
-    if (!read || whole.SawFailedDirectory()) {
+    if (!dates.Video && (!reading.ExifRead || whole.SawFailedDirectory())) {
+      TFileReading again;
       try {
-        readPast = format->ReadExif(file, past);
+        format->Read(file, TReadPart::Exif, past, again);
+        readPast = again.ExifRead;
       } catch (const std::exception&) {
       }
+    }
+    // XMP, when EXIF lacks a date the run may name after; a video's XMP always.
+    const bool lacksOne = std::any_of(options.Dates.begin(), options.Dates.end(), [&](TDateTag t) {
+      return whole.Value(t).empty() && past.Value(t).empty();
+    });
+    if (dates.Video || lacksOne) {
+      TFileReading xmp;
+      format->Read(file, TReadPart::Xmp, past, xmp);
+      reading.Xmp = std::move(xmp.Xmp);
     }
   } catch (const std::exception& e) {
     dates.Problem = std::string(CannotRead) + " (" + e.what() + ")";
     return dates;
   }
+  if (dates.Video) {
+    for (const TDateTag tag : AllDates) VideoDate(reading, tag, options.VideoTime, dates);
+    return dates;
+  }
+
+  const bool read = reading.ExifRead;
+  const bool hasXmp = reading.Xmp.Taken || reading.Xmp.Digitized || reading.Xmp.Modified;
+  // EXIF read whole inside a damaged container: its dates count, as calendar dates, noted.
+  const std::string containerNote =
+      reading.Problem.empty() ? std::string()
+                              : "read despite a damaged " + std::string(format->Name) + " file";
   const std::string unreadable =
-      error.empty() ? std::string(CannotRead) : std::string(CannotRead) + " (" + error + ")";
-  if (!read && !readPast && !past.DamagedAtTop()) {
+      !reading.Problem.empty() ? reading.Problem
+      : error.empty()          ? std::string(CannotRead)
+                               : std::string(CannotRead) + " (" + error + ")";
+  if (!read && !readPast && !past.DamagedAtTop() && !hasXmp) {
     dates.Problem = unreadable;
     return dates;
   }
@@ -81,17 +194,21 @@ TPhotoDates ReadPhotoDates(const std::string& path) {
   for (const TDateTag tag : AllDates) {
     const bool fromWhole = read && !whole.Value(tag).empty();
     const TDateSink& sink = fromWhole ? whole : past;
-    if (!fromWhole && !sink.Value(tag).empty())
-      dates.DamageNote(tag) = DamageNote(past, tag, format->Name);
-    TMoment& moment = dates.Of(tag);
-    moment.Text = sink.Value(tag);
-    moment.Tag = tag;
-    moment.Field = DateTagName(tag);
-    moment.Container = format->Name;
-    ParseExifDateText(moment);
-    moment.SubSeconds = FractionDigits(sink.SubSeconds(tag));
-    int zone = 0;
-    if (ParseZoneOffset(sink.Offset(tag), zone)) moment.ZoneMinutes = zone;
+    if (!sink.Value(tag).empty()) {
+      dates.Of(tag) = ExifMoment(sink, tag, format->Name);
+      dates.Note(tag) = fromWhole ? containerNote : DamageNote(past, tag, format->Name);
+      if (dates.Note(tag).empty() && !fromWhole) dates.Note(tag) = containerNote;
+      if (!dates.Note(tag).empty()) dates.SetMustBeValid(tag);
+      continue;
+    }
+    // No EXIF date of the kind: the file's XMP packet counts, with a time of day only.
+    const std::optional<TMoment>& xmp = tag == TDateTag::Taken       ? reading.Xmp.Taken
+                                        : tag == TDateTag::Digitized ? reading.Xmp.Digitized
+                                                                     : reading.Xmp.Modified;
+    if (xmp && xmp->Valid) {
+      dates.Of(tag) = *xmp;
+      dates.Note(tag) = SourceNote(*xmp);
+    }
   }
   const TDateSink& camera = read ? whole : past;
   dates.Make = camera.Make();
@@ -105,13 +222,12 @@ std::string DefaultStem(const TMoment& moment) {
   return stem;
 }
 
-bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, TMoment& chosen,
-                std::string& note, std::string& why) {
+bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, bool calendarOnly,
+                TMoment& chosen, std::string& note, std::string& why) {
   why.clear();
   for (const TDateTag tag : order) {
     const TMoment& moment = dates.Of(tag);
     const std::string stem = DefaultStem(moment);
-    const std::string& damage = dates.DamageNote(tag);
     const char* reason = nullptr;
     if (stem.empty())
       reason = " is missing";
@@ -119,19 +235,19 @@ bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, TM
       reason = " is all zero";
     else if (!IsPlainDateName(stem))
       reason = " is not a plain name";
-    else if (!damage.empty() && !moment.Valid)
+    else if ((calendarOnly || dates.MustBeValid(tag)) && !moment.Valid)
       reason = " is not a valid date";
     if (reason == nullptr) {
       chosen = moment;
-      note = damage;
+      note = dates.Note(tag);
       return true;
     }
     if (!why.empty()) why += ", ";
     why += DateTagName(tag);
     why += reason;
   }
-  // A file whose first directory is damaged and that gave no date of the list: its EXIF is
-  // what cannot be read, as for the walk that stops at damage.
+  // A file whose EXIF is damaged so that it gave no date of the list: its EXIF is what cannot
+  // be read, as for the walk that stops at damage.
   if (dates.DamagedAtTop) why = dates.Unreadable;
   return false;
 }

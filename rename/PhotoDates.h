@@ -1,5 +1,6 @@
-// The read and choose stages of the planned run: each photo's dates read once into moments,
-// whatever its format, and the date of the run's list that names it.
+// The read and choose stages of the planned run: each file's dates read once into moments,
+// whatever its format (EXIF first, then XMP, and for a video its own dates by the video rule),
+// and the date of the run's list that names it.
 #pragma once
 
 #include <string>
@@ -7,41 +8,57 @@
 
 #include "exif/Moment.h"
 
+// How a video's movie header date is read: UTC as its format defines it, local time as many
+// cameras write it, or by the writer (auto: UTC for the phones and cameras known to write it).
+enum class TVideoTime { Auto, Utc, Local };
+
+struct TReadOptions {
+  // The dates the run may name after: XMP is read only when EXIF lacks one of them.
+  std::vector<TDateTag> Dates{TDateTag::Modified};
+  TVideoTime VideoTime = TVideoTime::Auto;
+};
+
 // What one file says about its time.
 struct TPhotoDates {
   // Why the file cannot be read; "" when it was read.
   std::string Problem;
-  // The first directory's chain is damaged: the walk that stops at damage gives nothing, for
-  // the reason in Unreadable ("the EXIF data cannot be read (Out of bounds)").
+  // The file's EXIF is damaged where the walk that stops at damage gives nothing, for the
+  // reason in Unreadable ("the EXIF data cannot be read (Out of bounds)").
   bool DamagedAtTop = false;
   std::string Unreadable;
+  bool Video = false;
   // The camera, as EXIF names it.
   std::string Make, Model;
   // Each date as the file gives it; a moment with an empty Text is a date the file lacks.
-  const TMoment& Of(TDateTag tag) const { return FDates[static_cast<size_t>(tag)]; }
-  TMoment& Of(TDateTag tag) { return FDates[static_cast<size_t>(tag)]; }
-  // For a date that only reading past damage gave ("read despite a damaged Exif directory"),
-  // what was passed over; "" for a date that the walk which stops at damage reads too. Such a
-  // date must be a valid calendar date to count.
-  const std::string& DamageNote(TDateTag tag) const { return FNotes[static_cast<size_t>(tag)]; }
-  std::string& DamageNote(TDateTag tag) { return FNotes[static_cast<size_t>(tag)]; }
+  const TMoment& Of(TDateTag tag) const { return FDates[Index(tag)]; }
+  TMoment& Of(TDateTag tag) { return FDates[Index(tag)]; }
+  // What the preview says of a date: where it came from when that is not the EXIF tag itself
+  // ("XMP exif:DateTimeOriginal", a video's header), what was read past ("read despite a
+  // damaged Exif directory"), a zone assumed; "" for nothing.
+  const std::string& Note(TDateTag tag) const { return FNotes[Index(tag)]; }
+  std::string& Note(TDateTag tag) { return FNotes[Index(tag)]; }
+  // A date that only reading past damage gave counts only as a valid calendar date.
+  bool MustBeValid(TDateTag tag) const { return FMustBeValid[Index(tag)]; }
+  void SetMustBeValid(TDateTag tag) { FMustBeValid[Index(tag)] = true; }
 
  private:
+  static size_t Index(TDateTag tag) { return static_cast<size_t>(tag); }
   TMoment FDates[3];  // by TDateTag
   std::string FNotes[3];
+  bool FMustBeValid[3] = {false, false, false};
 };
 
 // Opens the file, reads it by the format its content (or, failing that, its name) says, and
 // gives its dates. Reads past damaged entries and directories: a date read whole counts, and
 // the note says what was passed over. Nothing the file holds makes it raise.
-TPhotoDates ReadPhotoDates(const std::string& path);
+TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options);
 
 // The stem a moment gives by default: its text with every ":" turned into "-".
 std::string DefaultStem(const TMoment& moment);
 
-// The first date of order that can name the photo, in chosen, with its damage note in note;
-// false with the reasons of every date tried ("DateTimeOriginal is missing, DateTime is all
-// zero") in why, or, for a file whose first directory is damaged and that gave none, that its
-// EXIF cannot be read.
-bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, TMoment& chosen,
-                std::string& note, std::string& why);
+// The first date of order that can name the file, in chosen, with its note; false with the
+// reasons of every date tried ("DateTimeOriginal is missing, DateTime is all zero") in why, or,
+// for a file whose EXIF is damaged so that it gave none, that its EXIF cannot be read. With
+// calendarOnly (a name pattern, a shift), only a valid calendar date can name it.
+bool ChooseDate(const TPhotoDates& dates, const std::vector<TDateTag>& order, bool calendarOnly,
+                TMoment& chosen, std::string& note, std::string& why);

@@ -5,10 +5,8 @@
 #include <map>
 #include <set>
 
-#include "formats/Formats.h"
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
-#include "rename/PhotoDates.h"
 #include "rename/RenameRecord.h"
 
 namespace {
@@ -18,28 +16,43 @@ using TNameSet = std::set<std::string, TFileNameLess>;
 // Sub-folders nest a few levels deep in real trees; a bind mount of a folder into itself would
 // nest without end.
 constexpr int MaxFolderDepth = 64;
+// Files of one stem whose own dates lie further apart than this were taken by two cameras that
+// both count IMG_1234, not by one: they are no companions.
+constexpr int64_t CompanionSeconds = 10;
 
 // One file of a folder's plan: its name, then what reading it gave.
-struct TPhoto {
+struct TMember {
   std::string Name;
-  std::string Extension;  // the new name's: the file's own, in lower case
-  std::string Stem;       // the new name without extension; empty when there is no date
-  std::string Problem;
+  std::string Extension;  // the new name's: what follows the stem, in lower case
+  const TFormat* Format = nullptr;
+  bool Sidecar = false;
+  bool Dated = false;
+  TMoment Moment;  // the chosen date, when dated
   std::string Note;
+  std::string Problem;      // why it has no date
+  std::string NameProblem;  // why its name cannot be kept in a record
+  std::string Make, Model;
 };
 
-// The read and choose stages for one photo: its date's stem with the text to add, or the
-// reason it has none.
-void NamePhoto(const std::string& path, const TPlanOptions& options, const std::string& suffix,
-               TPhoto& photo) {
-  const TPhotoDates dates = ReadPhotoDates(path);
-  if (!dates.Problem.empty()) {
-    photo.Problem = dates.Problem;
-    return;
-  }
-  TMoment moment;
-  if (!ChooseDate(dates, options.Dates, moment, photo.Note, photo.Problem)) return;
-  photo.Stem = DefaultStem(moment) + suffix;
+// Files of one stem, renamed together, all to the same new stem.
+struct TGroup {
+  std::vector<TMember> Members;  // in name order
+  size_t Primary = 0;            // the member whose date names the group
+  std::string NewStem;           // empty when the group has a problem
+  std::string Problem;
+  size_t Culprit = 0;  // the member the problem is of
+  std::string Note;
+  TMoment Moment;
+};
+
+// Which member's date names a group: a RAW before a HEIF before a JPEG before the other
+// stills, then a video.
+int Rank(const TFormat& format) {
+  if (format.Kind == TFileKind::Raw) return 0;
+  if (format.Type == tbHeif) return 1;
+  if (format.Type == tbJpeg) return 2;
+  if (format.Kind == TFileKind::Photo) return 3;
+  return 4;
 }
 
 std::string LowerCase(std::string_view text) {
@@ -48,6 +61,18 @@ std::string LowerCase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
+}
+
+// The stem of a name: without its extension, and for a sidecar without the extension of the
+// photo it belongs to as well ("IMG_1234.CR2.xmp" is IMG_1234's).
+std::string_view StemOf(std::string_view name, bool sidecar) {
+  std::string_view stem = name.substr(0, name.size() - ExtensionOf(name).size());
+  if (sidecar) {
+    const TFormat* inner = FormatOfName(stem);
+    if (inner != nullptr && inner->Kind != TFileKind::Sidecar)
+      stem.remove_suffix(ExtensionOf(stem).size());
+  }
+  return stem;
 }
 
 std::string NumberedName(const std::string& stem, unsigned number, const std::string& extension) {
@@ -75,6 +100,18 @@ unsigned GroupNumber(const std::string& name, const std::string& stem,
   return CompareFileNames(base.substr(0, open), stem) == 0 ? number : 0;
 }
 
+// A stem without the " (n)" a burst gave it.
+std::string_view WithoutNumber(std::string_view stem) {
+  if (stem.size() < 4 || stem.back() != ')') return stem;
+  const size_t open = stem.rfind(" (");
+  if (open == std::string_view::npos) return stem;
+  const std::string_view digits = stem.substr(open + 2, stem.size() - open - 3);
+  if (digits.empty() || digits[0] == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return stem;
+  return stem.substr(0, open);
+}
+
 // The reason a planned new name cannot be handed to the file system, or empty.
 std::string NewNameProblem(const std::string& folder, const std::string& newName,
                            const TPlanOptions& options) {
@@ -84,55 +121,252 @@ std::string NewNameProblem(const std::string& folder, const std::string& newName
   return std::string();
 }
 
-// Plans one folder: photos in name order, every entry's name (photos included) in taken.
-void PlanFolder(const std::string& folder, const std::vector<TPhoto>& photos, TNameSet taken,
-                const TPlanOptions& options, std::vector<TPlanStep>& steps) {
-  const auto rename = [&](TPlanStep& step, const TPhoto& photo, const std::string& newName) {
-    step.NewName = newName;
-    step.Problem = NewNameProblem(folder, newName, options);
-    if (!step.Problem.empty()) return;
-    step.Kind = TStepKind::Rename;
-    taken.erase(photo.Name);
-    taken.insert(newName);
-  };
-  // Photos that already hold a name of their group keep it; the others are numbered after them.
-  std::map<std::string, unsigned, TFileNameLess> nextNumber;
-  std::vector<bool> keeps(photos.size(), false);
-  if (options.SameSecond == TSameSecond::Number) {
-    for (size_t i = 0; i < photos.size(); ++i)
-      keeps[i] = !photos[i].Stem.empty() &&
-                 GroupNumber(photos[i].Name, photos[i].Stem, photos[i].Extension) != 0;
+// The moment's instant in seconds, in UTC when its zone is known, else as written.
+int64_t InstantOf(const TMoment& moment) {
+  return WallSeconds(moment) - (moment.ZoneMinutes ? *moment.ZoneMinutes * SecondsPerMinute : 0);
+}
+
+// The read and choose stages for one file.
+void ReadMember(const std::string& path, const TPlanOptions& options, TMember& member) {
+  TReadOptions read;
+  read.Dates = options.Dates;
+  read.VideoTime = options.VideoTime;
+  const TPhotoDates dates = ReadPhotoDates(path, read);
+  member.Make = dates.Make;
+  member.Model = dates.Model;
+  if (!dates.Problem.empty()) {
+    member.Problem = dates.Problem;
+    return;
   }
-  for (size_t i = 0; i < photos.size(); ++i) {
-    const TPhoto& photo = photos[i];
-    TPlanStep& step = steps.emplace_back();
-    step.Folder = folder;
-    step.OldName = photo.Name;
-    step.Note = photo.Note;
-    if (photo.Stem.empty()) {
-      step.Problem = photo.Problem;
+  const bool calendarOnly = options.Name || options.Shift || !options.ModelShifts.empty();
+  member.Dated =
+      ChooseDate(dates, options.Dates, calendarOnly, member.Moment, member.Note, member.Problem);
+}
+
+void AddNote(std::string& notes, const std::string& note) {
+  if (note.empty()) return;
+  if (!notes.empty()) notes += "; ";
+  notes += note;
+}
+
+// The group's date moved as the options say: shifted (by its camera's shift when it has one),
+// then told in the target zone. False, with the problem set, when it cannot be.
+bool MoveMoment(TGroup& group, const TPlanOptions& options) {
+  const TMember& primary = group.Members[group.Primary];
+  std::string_view model = primary.Model;
+  while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) model.remove_suffix(1);
+  const TShift* shift = options.Shift ? &*options.Shift : nullptr;
+  for (const auto& [name, modelShift] : options.ModelShifts) {
+    if (name == model) shift = &modelShift;
+  }
+  if (shift != nullptr && !ApplyShift(group.Moment, *shift)) {
+    group.Problem = "not a valid date";
+    return false;
+  }
+  if (!options.ToZone) return true;
+  switch (ConvertToZone(group.Moment, *options.ToZone)) {
+    case TZoneOutcome::Converted:
+      return true;
+    case TZoneOutcome::ZoneUnknown:
+    case TZoneOutcome::NotValid:
+      AddNote(group.Note, "zone unknown, kept as written");
+      return true;
+    default:
+      group.Problem = "the date cannot be told in that zone";
+      return false;
+  }
+}
+
+// The name stage: the group's new stem from its moment, by the pattern or as written.
+void NameGroup(TGroup& group, const TPlanOptions& options) {
+  const TMember& primary = group.Members[group.Primary];
+  if (!options.Name) {
+    group.NewStem = DefaultStem(group.Moment);
+    if (!options.TextToAdd.empty()) group.NewStem += " " + options.TextToAdd;
+    return;
+  }
+  TNameFields fields;
+  fields.Text = options.TextToAdd;
+  fields.OldStem = std::string(WithoutNumber(StemOf(primary.Name, false)));
+  fields.Make = FileNameFromText(primary.Make);
+  fields.Model = FileNameFromText(primary.Model);
+  fields.Extension = primary.Extension.substr(primary.Extension.empty() ? 0 : 1);
+  TNameNotes notes;
+  group.NewStem = MakeName(*options.Name, group.Moment, fields, &notes);
+  if (group.NewStem.empty()) group.Problem = notes.Problem;
+  if (notes.Replaced) AddNote(group.Note, "characters a name cannot hold became _");
+}
+
+// Resolves a group after its files were read: its date from the primary member; members whose
+// own dates lie too far from it are split off into groups of their own, appended to split.
+void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup>& split) {
+  // The primary: the best-ranked member with a date; without one, the best-ranked member.
+  size_t best = group.Members.size();
+  for (size_t i = 0; i < group.Members.size(); ++i) {
+    const TMember& m = group.Members[i];
+    if (m.Sidecar) continue;
+    const auto better = [&](size_t other) {
+      const TMember& o = group.Members[other];
+      if (m.Dated != o.Dated) return m.Dated;
+      return Rank(*m.Format) < Rank(*o.Format);
+    };
+    if (best == group.Members.size() || better(best)) best = i;
+  }
+  group.Primary = group.Culprit = best;
+  TMember& primary = group.Members[best];
+  if (!primary.Dated) {
+    group.Problem = primary.Problem;
+    return;
+  }
+  for (size_t i = 0; i < group.Members.size();) {
+    TMember& m = group.Members[i];
+    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment.Valid ||
+        !primary.Moment.Valid) {
+      ++i;
       continue;
     }
-    const std::string plain = photo.Stem + photo.Extension;
-    if (keeps[i] || CompareFileNames(photo.Name, plain) == 0) {
-      step.Kind = TStepKind::Unchanged;
+    int64_t apart = InstantOf(m.Moment) - InstantOf(primary.Moment);
+    if (apart < 0) apart = -apart;
+    if (apart <= CompanionSeconds) {
+      ++i;
       continue;
     }
-    if (options.SameSecond == TSameSecond::Stop) {
-      if (taken.count(plain)) {
-        step.NewName = plain;
-        step.Problem = "a file of the new name exists (" + plain + ")";
+    TGroup& alone = split.emplace_back();
+    alone.Members.push_back(std::move(m));
+    AddNote(alone.Note, "not a companion of " + primary.Name + ": its date is " +
+                            GroupedCount(static_cast<size_t>(apart)) + " s apart");
+    group.Members.erase(group.Members.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < group.Primary) --group.Primary;
+  }
+  const TMember& named = group.Members[group.Primary];
+  group.Moment = named.Moment;
+  AddNote(group.Note, named.Note);
+  group.Culprit = group.Primary;
+  for (size_t i = 0; i < group.Members.size(); ++i) {
+    if (group.Members[i].NameProblem.empty()) continue;
+    group.Problem = group.Members[i].NameProblem;
+    group.Culprit = i;
+    return;
+  }
+  if (!MoveMoment(group, options)) return;
+  NameGroup(group, options);
+}
+
+// The plan stage of one folder: every entry's name (the files' own included) in taken. Groups
+// are planned in name order, a burst of one stem whose every group has sub-seconds in the order
+// they were taken; each step is simulated as it is planned, so a name is free only once its
+// earlier file has moved.
+void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet taken,
+                const TPlanOptions& options, std::vector<TPlanStep>& steps) {
+  const bool numbered = options.SameSecond == TSameSecond::Number;
+  // Groups that already hold a name of their stem keep its number.
+  std::vector<unsigned> kept(groups.size(), 0);
+  if (numbered) {
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const TGroup& group = groups[g];
+      if (group.NewStem.empty()) continue;
+      const TMember& primary = group.Members[group.Primary];
+      kept[g] = GroupNumber(primary.Name, group.NewStem, primary.Extension);
+    }
+  }
+  // The order of planning: name order, but a burst whose every group has sub-seconds goes at
+  // its first group's place, in the order its photos were taken.
+  std::vector<size_t> order;
+  {
+    std::map<std::string, std::vector<size_t>, TFileNameLess> bursts;
+    if (numbered) {
+      for (size_t g = 0; g < groups.size(); ++g) {
+        if (!groups[g].NewStem.empty()) bursts[groups[g].NewStem].push_back(g);
+      }
+    }
+    std::vector<bool> placed(groups.size(), false);
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (placed[g]) continue;
+      const auto burst = numbered && !groups[g].NewStem.empty() ? bursts.find(groups[g].NewStem)
+                                                                 : bursts.end();
+      if (burst == bursts.end() || burst->second.size() < 2 ||
+          !std::all_of(burst->second.begin(), burst->second.end(),
+                       [&](size_t b) { return !groups[b].Moment.SubSeconds.empty(); })) {
+        order.push_back(g);
+        placed[g] = true;
         continue;
       }
-      rename(step, photo, plain);
+      std::vector<size_t> inOrder = burst->second;
+      std::stable_sort(inOrder.begin(), inOrder.end(), [&](size_t a, size_t b) {
+        return CompareSubSeconds(groups[a].Moment, groups[b].Moment) < 0;
+      });
+      for (const size_t b : inOrder) {
+        order.push_back(b);
+        placed[b] = true;
+      }
+    }
+  }
+
+  std::map<std::string, unsigned, TFileNameLess> nextNumber;
+  const auto freeFor = [&](const TGroup& group, unsigned number) {
+    for (const TMember& m : group.Members) {
+      const std::string name = NumberedName(group.NewStem, number, m.Extension);
+      if (taken.count(name) && !SameFileName(name, m.Name)) return false;
+    }
+    return true;
+  };
+  for (const size_t g : order) {
+    TGroup& group = groups[g];
+    const size_t first = steps.size();
+    std::string problem = group.Problem;
+    size_t culprit = group.Culprit;
+    unsigned number = 1;
+    if (problem.empty() && numbered) {
+      if (kept[g] != 0 && freeFor(group, kept[g])) {
+        number = kept[g];
+      } else {
+        // Each number of a stem is tried at most once, so numbering stays linear in the
+        // groups and the names they skip.
+        unsigned& next = nextNumber.try_emplace(group.NewStem, 1).first->second;
+        while (!freeFor(group, next)) ++next;
+        number = next++;
+      }
+    } else if (problem.empty()) {
+      for (size_t i = 0; i < group.Members.size() && problem.empty(); ++i) {
+        const std::string name = group.NewStem + group.Members[i].Extension;
+        if (taken.count(name) && !SameFileName(name, group.Members[i].Name)) {
+          problem = "a file of the new name exists (" + name + ")";
+          culprit = i;
+        }
+      }
+    }
+    for (const TMember& m : group.Members) {
+      TPlanStep& step = steps.emplace_back();
+      step.Folder = folder;
+      step.OldName = m.Name;
+      step.Group = g;
+      step.Note = group.Note;
+      if (!problem.empty()) continue;
+      step.NewName = NumberedName(group.NewStem, number, m.Extension);
+      const std::string nameProblem = NewNameProblem(folder, step.NewName, options);
+      if (!nameProblem.empty() && problem.empty()) {
+        problem = nameProblem;
+        culprit = steps.size() - 1 - first;
+      }
+      step.Kind = SameFileName(m.Name, step.NewName) ? TStepKind::Unchanged : TStepKind::Rename;
+    }
+    if (!problem.empty()) {
+      // One member that cannot be renamed leaves the whole group as it is.
+      for (size_t i = first; i < steps.size(); ++i) {
+        TPlanStep& step = steps[i];
+        step.Kind = TStepKind::Problem;
+        step.NewName.clear();
+        step.Problem = i - first == culprit ? problem
+                                            : "its companion " + group.Members[culprit].Name +
+                                                  " cannot be renamed: " + problem;
+      }
       continue;
     }
-    // Each name of a group is tried at most once, so numbering stays linear in the photos and
-    // the names they skip.
-    unsigned& number = nextNumber.try_emplace(photo.Stem, 1).first->second;
-    while (taken.count(NumberedName(photo.Stem, number, photo.Extension))) ++number;
-    rename(step, photo, NumberedName(photo.Stem, number, photo.Extension));
-    ++number;
+    for (size_t i = first; i < steps.size(); ++i) {
+      if (steps[i].Kind != TStepKind::Rename) continue;
+      taken.erase(steps[i].OldName);
+      taken.insert(steps[i].NewName);
+    }
   }
 }
 
@@ -153,6 +387,57 @@ void ListFolders(const std::string& root, const std::string& relative, int depth
   std::sort(names.begin(), names.end(), TFileNameLess());
   for (const std::string& name : names)
     ListFolders(root, relative + name + "/", depth + 1, folders);
+}
+
+// The list stage of one folder: its files of the kinds taken and their sidecars, in groups of
+// one stem (or each on its own), in name order; every entry's name into taken, and the files
+// of other kinds counted.
+std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& options,
+                               TFileServices& files, TNameSet& taken,
+                               std::map<std::string, size_t>& notTaken) {
+  std::vector<TMember> members;
+  files.FindFiles(path + "*", faAnyFile, [&](const TSearchRec& entry) {
+    taken.insert(entry.Name);
+    if ((entry.Attr & faDirectory) != 0) return;
+    const TFormat* format = FormatOfName(entry.Name);
+    if (format == nullptr) return;
+    const bool sidecar = format->Kind == TFileKind::Sidecar;
+    if (!sidecar && (format->Type & options.Types) == 0) {
+      ++notTaken[LowerCase(ExtensionOf(entry.Name))];
+      return;
+    }
+    if (sidecar && !options.Companions) return;
+    TMember& m = members.emplace_back();
+    m.Name = entry.Name;
+    m.Format = format;
+    m.Sidecar = sidecar;
+  });
+  std::sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) {
+    return CompareFileNames(a.Name, b.Name) < 0;
+  });
+  for (TMember& m : members)
+    m.Extension = LowerCase(std::string_view(m.Name).substr(StemOf(m.Name, m.Sidecar).size()));
+
+  std::vector<TGroup> groups;
+  if (!options.Companions) {
+    for (TMember& m : members) groups.emplace_back().Members.push_back(std::move(m));
+    return groups;
+  }
+  std::map<std::string, size_t, TFileNameLess> byStem;
+  for (TMember& m : members) {
+    const auto [it, fresh] = byStem.try_emplace(std::string(StemOf(m.Name, m.Sidecar)), 0);
+    if (fresh) {
+      it->second = groups.size();
+      groups.emplace_back();
+    }
+    groups[it->second].Members.push_back(std::move(m));
+  }
+  // Sidecars are renamed with a file, never on their own.
+  std::erase_if(groups, [](const TGroup& group) {
+    return std::all_of(group.Members.begin(), group.Members.end(),
+                       [](const TMember& m) { return m.Sidecar; });
+  });
+  return groups;
 }
 
 }  // namespace
@@ -203,43 +488,57 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   else
     folders.push_back("");
 
-  // The list stage: one listing of each folder gives its photos, by the table's extensions,
-  // and the name of every entry in it, so that any file's name counts as taken.
+  // The list stage.
   struct TFolderListing {
-    std::vector<TPhoto> Photos;
+    std::vector<TGroup> Groups;
     TNameSet Taken;
   };
   std::vector<TFolderListing> listings(folders.size());
+  std::map<std::string, size_t> notTaken;
   size_t total = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     TFolderListing& listing = listings[f];
-    files.FindFiles(plan.PathOf(folders[f]) + "*", faAnyFile, [&](const TSearchRec& entry) {
-      listing.Taken.insert(entry.Name);
-      if ((entry.Attr & faDirectory) != 0) return;
-      const TFormat* format = FormatOfName(entry.Name);
-      if (format == nullptr || format->Kind != TFileKind::Photo) return;
-      listing.Photos.push_back({entry.Name, LowerCase(ExtensionOf(entry.Name)), {}, {}, {}});
-    });
-    std::sort(listing.Photos.begin(), listing.Photos.end(), [](const TPhoto& a, const TPhoto& b) {
-      return CompareFileNames(a.Name, b.Name) < 0;
-    });
-    total += listing.Photos.size();
-  }
-
-  // The read and name stages, photo by photo, then the plan of each folder.
-  const std::string suffix = options.TextToAdd.empty() ? std::string() : " " + options.TextToAdd;
-  size_t done = 0;
-  for (size_t f = 0; f < folders.size(); ++f) {
-    for (TPhoto& photo : listings[f].Photos) {
-      if (progress) progress(done, total);
-      ++done;
-      if (options.Recordable && !IsRecordablePath(folders[f] + photo.Name, options.Recursive)) {
-        photo.Problem = "the name cannot be kept in a record";
-        continue;
-      }
-      NamePhoto(plan.PathOf(folders[f] + photo.Name), options, suffix, photo);
+    listing.Groups =
+        ListGroups(plan.PathOf(folders[f]), options, files, listing.Taken, notTaken);
+    for (const TGroup& group : listing.Groups) {
+      for (const TMember& m : group.Members) total += m.Sidecar ? 0 : 1;
     }
-    PlanFolder(folders[f], listings[f].Photos, std::move(listings[f].Taken), options, plan.Steps);
+  }
+  for (const auto& [extension, count] : notTaken) plan.NotTaken.emplace_back(extension, count);
+  std::stable_sort(plan.NotTaken.begin(), plan.NotTaken.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+
+  // The read, choose, name and plan stages, folder by folder.
+  size_t done = 0;
+  size_t groupsBefore = 0;
+  for (size_t f = 0; f < folders.size(); ++f) {
+    std::vector<TGroup>& groups = listings[f].Groups;
+    for (TGroup& group : groups) {
+      for (TMember& m : group.Members) {
+        if (options.Recordable && !IsRecordablePath(folders[f] + m.Name, options.Recursive))
+          m.NameProblem = m.Problem = "the name cannot be kept in a record";
+        if (m.Sidecar) continue;
+        if (progress) progress(done, total);
+        ++done;
+        if (m.Problem.empty()) ReadMember(plan.PathOf(folders[f] + m.Name), options, m);
+      }
+    }
+    // Members of a group that are no companions become groups of their own, placed in name
+    // order among the others.
+    std::vector<TGroup> split;
+    for (TGroup& group : groups) ResolveGroup(group, options, split);
+    for (TGroup& alone : split) {
+      std::vector<TGroup> none;  // a group of one file splits no further
+      ResolveGroup(alone, options, none);
+      groups.push_back(std::move(alone));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
+      return CompareFileNames(a.Members.front().Name, b.Members.front().Name) < 0;
+    });
+    const size_t first = plan.Steps.size();
+    PlanFolder(folders[f], groups, std::move(listings[f].Taken), options, plan.Steps);
+    for (size_t i = first; i < plan.Steps.size(); ++i) plan.Steps[i].Group += groupsBefore;
+    groupsBefore += groups.size();
   }
   if (progress) progress(total, total);
   return plan;
@@ -264,10 +563,23 @@ TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& file
     }
     return finish();
   }
+  const auto takeBack = [&](std::vector<const TPlanStep*>& renamed, size_t keep) {
+    while (renamed.size() > keep) {
+      const TPlanStep& step = *renamed.back();
+      renamed.pop_back();
+      std::string reason;
+      const bool back = files.RenameFile(plan.PathOf(step.NewRelative()),
+                                         plan.PathOf(step.OldRelative()), &reason);
+      if (back) --result.Renamed;
+      observer.TakenBack(step, back, reason);
+    }
+  };
   std::vector<const TPlanStep*> renamed;
+  size_t groupStart = 0;  // where the renames of the group in hand begin in renamed
   for (size_t i = 0; i < total; ++i) {
     observer.Progress(i, total);
     const TPlanStep& step = plan.Steps[i];
+    if (i == 0 || step.Group != plan.Steps[i - 1].Group) groupStart = renamed.size();
     if (step.Kind == TStepKind::Unchanged) continue;
     std::string why = step.Problem;
     if (step.Kind == TStepKind::Rename) {
@@ -279,19 +591,19 @@ TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& file
         continue;
       }
       observer.RenameFailed(step, why);
+      // A group is renamed whole or not at all.
+      if (policy != TProblemPolicy::AllOrNothing) takeBack(renamed, groupStart);
     }
-    if (policy == TProblemPolicy::KeepGoing) continue;
+    if (policy == TProblemPolicy::KeepGoing) {
+      // The rest of the group stays as it is.
+      while (i + 1 < total && plan.Steps[i + 1].Group == step.Group) ++i;
+      continue;
+    }
     result.StoppedAt = &step;
     result.StopReason = why;
     if (policy == TProblemPolicy::AllOrNothing) {
       result.RolledBack = true;
-      for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
-        std::string reason;
-        const bool back = files.RenameFile(plan.PathOf((*it)->NewRelative()),
-                                           plan.PathOf((*it)->OldRelative()), &reason);
-        if (back) --result.Renamed;
-        observer.TakenBack(**it, back, reason);
-      }
+      takeBack(renamed, 0);
     }
     break;
   }

@@ -1,16 +1,25 @@
 // The console tool's planned rename: lists a folder (and, when asked, its sub-folders) in the
-// platform's name order, reads every photo's date, plans every new name, then renames in plan
-// order. No new name replaces a file or leaves its folder. Files are touched only through
-// TFileServices; what the user is told is left to the caller.
+// platform's name order, gathers companions (files of one stem: a RAW and its JPEG, a Live
+// Photo's HEIC and MOV, sidecars) into groups, reads every file's date, plans every new name,
+// then renames in plan order, a group as one. No new name replaces a file or leaves its
+// folder. Files are touched only through TFileServices; what the user is told is left to the
+// caller.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exif/Moment.h"
+#include "formats/Formats.h"
 #include "platform/FileSystem.h"
+#include "rename/NamePattern.h"
+#include "rename/PhotoDates.h"
+#include "rename/Shift.h"
+#include "rename/Zone.h"
 
 // What to do with photos that would get the same name.
 enum class TSameSecond {
@@ -31,6 +40,16 @@ struct TPlanOptions {
   std::string TextToAdd;  // already checked with CheckNameText
   bool Recursive = false;
   bool Recordable = false;  // every name must be one a rename record can hold
+  unsigned Types = tbJpeg;  // the kinds of file the run takes, TTypeBit
+  bool Companions = true;   // files of one stem are renamed together
+  TVideoTime VideoTime = TVideoTime::Auto;
+  // Added to every date (Shift), or to those of one camera's photos (by EXIF Model).
+  std::optional<TShift> Shift;
+  std::vector<std::pair<std::string, TShift>> ModelShifts;
+  // The zone the names are told in; dates whose zone is not known stay as written.
+  std::optional<TZone> ToZone;
+  // The name pattern; without one, the date as written with ":" turned into "-".
+  std::optional<TNamePattern> Name;
 };
 
 enum class TStepKind { Rename, Unchanged, Problem };
@@ -44,6 +63,7 @@ struct TPlanStep {
   std::string NewName;  // for Rename
   std::string Problem;  // for Problem: the reason
   std::string Note;     // what the preview says of the date used, "" when nothing
+  size_t Group = 0;     // steps of one group of companions share it and run as one
   std::string OldRelative() const { return Folder + OldName; }
   std::string NewRelative() const { return Folder + NewName; }
 };
@@ -52,6 +72,9 @@ struct TPlan {
   std::string Root;  // the run's folder, ending in the platform's separator
   bool Recursive = false;
   std::vector<TPlanStep> Steps;
+  // Files of the folders that the run does not take, by their extension in lower case and
+  // their number, the most first.
+  std::vector<std::pair<std::string, size_t>> NotTaken;
   size_t Count(TStepKind kind) const;
   // The photos a run under the policy renames before it stops or ends.
   size_t RenamesUnder(TProblemPolicy policy) const;
@@ -92,8 +115,10 @@ std::string GroupedCount(size_t count);
 // "N renamed, M unchanged, K left".
 std::string RunSummary(const TRunResult& result);
 
-// Renames in plan order under the policy. An all-or-nothing run whose plan has a problem
-// renames nothing; one whose rename fails takes back, newest first, what it renamed.
+// Renames in plan order under the policy, each group as one: a group with a problem renames
+// none of its files, and a group whose rename fails part way takes back, newest first, what it
+// renamed. An all-or-nothing run whose plan has a problem renames nothing; one whose rename
+// fails takes back, newest first, everything it renamed.
 TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& files,
                    TRunObserver& observer);
 

@@ -37,11 +37,13 @@ struct TChosen {
 
 TChosen Choose(const TBytes& file, std::vector<TDateTag> order) {
   TTempDir dir;
-  const TPhotoDates dates = ReadPhotoDates(dir.Write("photo.jpg", file));
+  TReadOptions options;
+  options.Dates = order;
+  const TPhotoDates dates = ReadPhotoDates(dir.Write("photo.jpg", file), options);
   TChosen chosen;
   chosen.Problem = dates.Problem;
   TMoment moment;
-  if (chosen.Problem.empty() && ChooseDate(dates, order, moment, chosen.Note, chosen.Problem))
+  if (chosen.Problem.empty() && ChooseDate(dates, order, false, moment, chosen.Note, chosen.Problem))
     chosen.Stem = DefaultStem(moment);
   return chosen;
 }
