@@ -27,6 +27,7 @@ void ReadXmpRanges(TByteSource& source, const std::vector<TByteRange>& ranges,
 void WalkBlocks(TByteSource& source, const TLocated& located, TTagSink& sink,
                 TFileReading& reading) {
   bool whole = !located.Blocks.empty();
+  reading.HasExif = reading.HasExif || whole;
   for (const TTiffBlock& block : located.Blocks) {
     try {
       whole = WalkTiffBlock(source, block, sink) && whole;
@@ -41,6 +42,7 @@ void WalkBlocks(TByteSource& source, const TLocated& located, TTagSink& sink,
 
 void ReadJpeg(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading& reading) {
   if (part == TReadPart::Exif) {
+    reading.HasExif = true;
     reading.ExifRead = ReadJpegExif(source, sink);
     return;
   }
@@ -87,6 +89,7 @@ void ReadPng(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading& 
   WalkBlocks(source, located, sink, reading);
   // Raw profiles decoded into memory, after the eXIf chunks walked in place.
   bool whole = reading.ExifRead || located.Blocks.empty();
+  reading.HasExif = reading.HasExif || !located.DecodedExif.empty();
   for (const std::vector<uint8_t>& decoded : located.DecodedExif) {
     TMemorySource memory(decoded);
     TTiffBlock block;
@@ -115,6 +118,7 @@ void ReadRaf(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading& 
   if (!FindRafJpeg(source, jpeg, reading.Problem)) return;
   TSubSource preview(source, jpeg.Start, jpeg.Length);
   if (part == TReadPart::Exif) {
+    reading.HasExif = true;
     try {
       reading.ExifRead = ReadJpegExif(preview, sink);
     } catch (const Exception& e) {

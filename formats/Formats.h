@@ -41,6 +41,8 @@ struct TFileReading {
   // The file has EXIF, and every block of it was walked whole (for JPEG: ReadExifData's true),
   // whatever the container around it.
   bool ExifRead = false;
+  // The container holds EXIF (for JPEG: always taken to, as its walk tells the rest).
+  bool HasExif = false;
   // Why the container is damaged ("the HEIF item list is damaged"); "" when it is whole. What
   // was read before the damage was read.
   std::string Problem;

@@ -183,6 +183,7 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
                               : "read despite a damaged " + std::string(format->Name) + " file";
   const std::string unreadable =
       !reading.Problem.empty() ? reading.Problem
+      : !reading.HasExif       ? "the " + std::string(format->Name) + " file holds no EXIF data"
       : error.empty()          ? std::string(CannotRead)
                                : std::string(CannotRead) + " (" + error + ")";
   if (!read && !readPast && !past.DamagedAtTop() && !hasXmp) {

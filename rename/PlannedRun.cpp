@@ -335,12 +335,17 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
         }
       }
     }
-    for (const TMember& m : group.Members) {
+    for (size_t i = 0; i < group.Members.size(); ++i) {
+      const TMember& m = group.Members[i];
       TPlanStep& step = steps.emplace_back();
       step.Folder = folder;
       step.OldName = m.Name;
       step.Group = g;
-      step.Note = group.Note;
+      // What the date is notes its file; a companion says whose date it takes.
+      if (i == group.Primary)
+        step.Note = group.Note;
+      else if (!m.Sidecar)
+        step.Note = "companion of " + group.Members[group.Primary].Name;
       if (!problem.empty()) continue;
       step.NewName = NumberedName(group.NewStem, number, m.Extension);
       const std::string nameProblem = NewNameProblem(folder, step.NewName, options);

@@ -39,6 +39,61 @@ constexpr TOption Table[] = {
      "Renames in every sub-folder too, each folder on its own; symbolic links, junctions and "
      "mount points are not followed.",
      "zorvane-cli rename --recursive ~/Photos"},
+    {"--types", "LIST", cbRename, 0, true,
+     "The kinds of file the run takes: jpeg (the default: *.jpg), heif (.heic .heif .hif "
+     ".avif), png, webp, tiff (.tif .tiff), raw (.dng .cr2 .cr3 .nef .nrw .arw .sr2 .pef .srw "
+     ".orf .rw2 .raf .3fr .erf .iiq .gpr), video (.mov .mp4 .m4v .3gp .3g2), or all; a "
+     "comma-separated list takes several. A file is read by its content, whatever its name "
+     "says. The new name keeps the file's own extension, in lower case. Files of the folder of "
+     "other kinds are counted on standard error.",
+     "zorvane-cli rename --types all ~/Phone"},
+    {"--no-companions", "", cbRename, 0, true,
+     "Plans every file on its own. Without it, files of one stem are companions, renamed "
+     "together to one new stem, each keeping its extension: a Live Photo's .heic and .mov, a "
+     "RAW and its camera JPEG, and sidecars (.xmp, .cr2.xmp, .aae, .thm), which follow their "
+     "file whatever --types says and are never renamed on their own. The group takes its "
+     "date from a RAW, else a HEIF, else a JPEG or another still, else a video; a file whose own "
+     "date lies more than 10 s from it is planned on its own.",
+     "zorvane-cli rename --types raw,jpeg --no-companions ~/Camera"},
+    {"--video-time", "auto|utc|local", cbRename, 0, true,
+     "How a video's movie header date is read when it has no date of its own with a zone "
+     "(Apple's creation date): utc as the format defines it, told in the file's own zone or "
+     "else this computer's; local as many cameras write it; or auto (the default): utc for "
+     "phones (Apple, Android) and other writers known to keep UTC there, local for the rest. "
+     "The preview says which date each video used and whether a zone was assumed.",
+     "zorvane-cli rename --types video --video-time local ~/Camcorder"},
+    {"--shift", "SHIFT", cbRename, 0, true,
+     "Adds SHIFT to every date before it becomes a name, or takes it off with a leading -: "
+     "[+|-]Y:M:D H:M:S, numbers left out from the left of each part, a SHIFT without a blank "
+     "being a time: +1:30 is one hour thirty, -0:0:42 forty-two seconds back, \"+1:0:0 0:0:0\" "
+     "one year, \"-0:0:1 2:0:0\" one day and two hours back. Months and years move on the "
+     "calendar (a day past the month's end becomes its last day). A photo whose date is no "
+     "valid calendar date is a problem. Only names change: no metadata is written.",
+     "zorvane-cli rename --shift=-1:00 ~/Trip"},
+    {"--shift-model", "MODEL=SHIFT", cbRename, 0, true,
+     "Shifts only the photos whose EXIF Model is MODEL, for two cameras on one trip; may be "
+     "given again for other models. --shift then shifts the rest.",
+     "zorvane-cli rename --shift-model \"Canon EOS 40D=+0:0:42\" ~/Trip"},
+    {"--to-zone", "ZONE", cbRename, 0, true,
+     "Tells every date whose zone is known (OffsetTimeOriginal and its kin beside the date, a "
+     "zone in an XMP date, a video's UTC or zoned date) in ZONE: +02:00, -05:30, utc or local "
+     "(this computer's zone, with its daylight-saving rules at that date; a local time that "
+     "does not exist or exists twice is read with the offset in force before the change). A "
+     "date whose zone is not known is kept as written, and the preview says so.",
+     "zorvane-cli rename --to-zone local --types all ~/Trip"},
+    {"--name", "PATTERN", cbRename, 0, true,
+     "Builds the name from PATTERN in place of %Y-%m-%d %H-%M-%S: the codes %Y %m %d %H %M %S "
+     "%y %j %b (months in English) and %%, and {ms} (milliseconds, 000 without sub-seconds), "
+     "{text} (TEXT), {name} (the old stem), {make}, {model} (from EXIF) and {ext} (the "
+     "extension, that of the file whose date names a group). Without {text}, TEXT is added "
+     "as \" TEXT\". The extension and a burst's \" (2)\" come after it. A character a name may not "
+     "hold in {make}, {model} or {name} becomes _. With {name}, a file whose name already "
+     "reads as PATTERN gives it for its date (the text before {name} at its start, the text "
+     "after it at its end) keeps its name, so a second run never nests names. A PATTERN that "
+     "cannot give a plain file name is refused before anything is read. With --same-second "
+     "number, photos of one second are numbered in the order of their sub-seconds when all "
+     "have them.",
+     "zorvane-cli rename --name \"%Y%m%d_%H%M%S {name}\" ~/Photos"},
     {"--version", "", cbProgram, 0, false, "Prints the program's version and exits.",
      "zorvane-cli --version"},
     {"--help", "", cbProgram, 0, false,

@@ -78,6 +78,19 @@ class TConsoleUndoObserver final : public TUndoObserver {
   TProgressLine& FProgress;
 };
 
+// "Not taken: 9 files of other kinds (5 .heic, 3 .mov, 1 .png); --types all takes them".
+std::string NotTakenLine(const std::vector<std::pair<std::string, size_t>>& notTaken) {
+  size_t total = 0;
+  std::string kinds;
+  for (const auto& [extension, count] : notTaken) {
+    total += count;
+    if (!kinds.empty()) kinds += ", ";
+    kinds += GroupedCount(count) + " " + extension;
+  }
+  return "Not taken: " + GroupedCount(total) + (total == 1 ? " file" : " files") +
+         " of other kinds (" + kinds + "); --types all takes them";
+}
+
 }  // namespace
 
 bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
@@ -141,6 +154,49 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
       out.RecordPath = value;
     } else if (arg == "--recursive") {
       out.Plan.Recursive = true;
+    } else if (arg == "--types") {
+      if (!ParseTypes(value, out.Plan.Types))
+        return UsageError("--types " + value +
+                              ": each kind is jpeg, heif, png, webp, tiff, raw, video or all",
+                          cbRename);
+    } else if (arg == "--no-companions") {
+      out.Plan.Companions = false;
+    } else if (arg == "--video-time") {
+      if (value == "auto")
+        out.Plan.VideoTime = TVideoTime::Auto;
+      else if (value == "utc")
+        out.Plan.VideoTime = TVideoTime::Utc;
+      else if (value == "local")
+        out.Plan.VideoTime = TVideoTime::Local;
+      else
+        return UsageError("--video-time " + value + ": auto, utc or local", cbRename);
+    } else if (arg == "--shift") {
+      TShift shift;
+      std::string why;
+      if (!ParseShift(value, shift, why))
+        return UsageError("--shift " + value + ": " + why, cbRename);
+      out.Plan.Shift = shift;
+    } else if (arg == "--shift-model") {
+      const size_t equals = value.rfind('=');
+      TShift shift;
+      std::string why;
+      if (equals == std::string::npos || equals == 0)
+        return UsageError("--shift-model " + value + ": MODEL=SHIFT", cbRename);
+      if (!ParseShift(std::string_view(value).substr(equals + 1), shift, why))
+        return UsageError("--shift-model " + value + ": " + why, cbRename);
+      out.Plan.ModelShifts.emplace_back(value.substr(0, equals), shift);
+    } else if (arg == "--to-zone") {
+      TZone zone;
+      std::string why;
+      if (!ParseZone(value, zone, why))
+        return UsageError("--to-zone " + value + ": " + why, cbRename);
+      out.Plan.ToZone = zone;
+    } else if (arg == "--name") {
+      TNamePattern pattern;
+      std::string why;
+      if (!ParseNamePattern(value, pattern, why))
+        return UsageError("--name " + value + ": " + why, cbRename);
+      out.Plan.Name = std::move(pattern);
     }
   }
   if (keepGoing && allOrNothing)
@@ -183,8 +239,12 @@ int PlannedRename(const TRenameArgs& args) {
   const size_t toRename = plan.Count(TStepKind::Rename);
   const size_t unchanged = plan.Count(TStepKind::Unchanged);
   const size_t problems = plan.Count(TStepKind::Problem);
+  if (!plan.NotTaken.empty()) Err(NotTakenLine(plan.NotTaken) + '\n');
   if (plan.Steps.empty()) {
-    Err("No *.jpg files found in " + plan.Root + '\n');
+    if (args.Plan.Types == tbJpeg)
+      Err("No *.jpg files found in " + plan.Root + '\n');
+    else
+      Err("No files of the kinds asked for found in " + plan.Root + '\n');
     return ExitFailed;
   }
   for (const TPlanStep& step : plan.Steps) {

@@ -8,6 +8,8 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/PlannedCommands.h"
 #include "exif/kxExifStream.h"
+#include "formats/Formats.h"
+#include "platform/FileStream.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
@@ -80,6 +82,33 @@ class TLoggingFileServices final : public TFileServicesWrapper {
   std::string FLine;
 };
 
+// Reads one file as its content says: the tag list of its EXIF, and a video's date fields.
+// The outcome is "true" when all of it was read, "false" when it holds none or not all, and
+// "error: " and the reason for a file that cannot be opened, a JPEG the reader stops inside, a
+// damaged container and a file of no format the tool reads.
+std::string ReadTags(const std::string& file, TStringList& list) {
+  try {
+    TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
+    const uint8_t* head = nullptr;
+    const int32_t held = stream.View(0, HeadSize, head);
+    const TFormat* format =
+        FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), file);
+    if (format == nullptr) return "error: not a photo or video of a format zorvane-cli reads";
+    TTagListSink sink(list);
+    TFileReading reading;
+    format->Read(stream, TReadPart::Exif, sink, reading);
+    bool read = reading.ExifRead;
+    if (reading.Movie) {
+      for (const auto& [name, value] : reading.Movie->Fields) list.Add(name + "=" + value);
+      read = !reading.Movie->Fields.empty();
+    }
+    if (!reading.Problem.empty()) return "error: " + reading.Problem;
+    return read ? "true" : "false";
+  } catch (const Exception& e) {
+    return "error: " + e.Message();
+  }
+}
+
 int Tags(const std::vector<std::string>& files) {
   if (files.empty()) {
     Err(CommandUsage(cbTags));
@@ -89,12 +118,7 @@ int Tags(const std::vector<std::string>& files) {
   std::string out;
   for (const std::string& file : files) {
     TStringList list;
-    std::string outcome;
-    try {
-      outcome = ReadExifData(file, list) ? "true" : "false";
-    } catch (const Exception& e) {
-      outcome = "error: " + e.Message();
-    }
+    const std::string outcome = ReadTags(file, list);
     allTrue = allTrue && outcome == "true";
     out.clear();
     out += "# " + file + ": " + outcome + "\n";
