@@ -205,7 +205,7 @@ const TFormat* FormatToRead(std::span<const uint8_t> head, std::string_view name
 
 bool ParseTypes(std::string_view list, unsigned& types) {
   static constexpr std::pair<std::string_view, unsigned> Words[] = {
-      {"jpeg", tbJpeg}, {"heif", tbHeif}, {"png", tbPng},   {"webp", tbWebp},
+      {"jpeg", tbJpeg}, {"heif", tbHeif}, {"png", tbPng},     {"webp", tbWebp},
       {"tiff", tbTiff}, {"raw", tbRaw},   {"video", tbVideo}, {"all", tbAll}};
   types = 0;
   for (;;) {

@@ -116,8 +116,7 @@ void VideoDate(const TFileReading& reading, TDateTag tag, TVideoTime mode, TPhot
     dates.Note(tag) = SourceNote(*moment);
     return;
   }
-  const std::optional<TMoment>& header =
-      tag == TDateTag::Modified ? movie.Modified : movie.Created;
+  const std::optional<TMoment>& header = tag == TDateTag::Modified ? movie.Modified : movie.Created;
   if (header) dates.Of(tag) = MovieHeaderMoment(*header, movie, mode, dates.Note(tag));
   dates.Of(tag).Tag = tag;
 }

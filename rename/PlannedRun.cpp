@@ -121,9 +121,12 @@ std::string NewNameProblem(const std::string& folder, const std::string& newName
   return std::string();
 }
 
-// The moment's instant in seconds, in UTC when its zone is known, else as written.
-int64_t InstantOf(const TMoment& moment) {
-  return WallSeconds(moment) - (moment.ZoneMinutes ? *moment.ZoneMinutes * SecondsPerMinute : 0);
+// How far apart two moments are in seconds: as instants when both zones are known, else as
+// their wall clocks read, as a camera and a phone beside it show the same local time.
+int64_t SecondsApart(const TMoment& a, const TMoment& b) {
+  int64_t apart = WallSeconds(a) - WallSeconds(b);
+  if (a.ZoneMinutes && b.ZoneMinutes) apart -= (*a.ZoneMinutes - *b.ZoneMinutes) * SecondsPerMinute;
+  return apart < 0 ? -apart : apart;
 }
 
 // The read and choose stages for one file.
@@ -220,13 +223,11 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup
   }
   for (size_t i = 0; i < group.Members.size();) {
     TMember& m = group.Members[i];
-    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment.Valid ||
-        !primary.Moment.Valid) {
+    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment.Valid || !primary.Moment.Valid) {
       ++i;
       continue;
     }
-    int64_t apart = InstantOf(m.Moment) - InstantOf(primary.Moment);
-    if (apart < 0) apart = -apart;
+    const int64_t apart = SecondsApart(m.Moment, primary.Moment);
     if (apart <= CompanionSeconds) {
       ++i;
       continue;
@@ -282,8 +283,8 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
     std::vector<bool> placed(groups.size(), false);
     for (size_t g = 0; g < groups.size(); ++g) {
       if (placed[g]) continue;
-      const auto burst = numbered && !groups[g].NewStem.empty() ? bursts.find(groups[g].NewStem)
-                                                                 : bursts.end();
+      const auto burst =
+          numbered && !groups[g].NewStem.empty() ? bursts.find(groups[g].NewStem) : bursts.end();
       if (burst == bursts.end() || burst->second.size() < 2 ||
           !std::all_of(burst->second.begin(), burst->second.end(),
                        [&](size_t b) { return !groups[b].Moment.SubSeconds.empty(); })) {
@@ -503,8 +504,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   size_t total = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     TFolderListing& listing = listings[f];
-    listing.Groups =
-        ListGroups(plan.PathOf(folders[f]), options, files, listing.Taken, notTaken);
+    listing.Groups = ListGroups(plan.PathOf(folders[f]), options, files, listing.Taken, notTaken);
     for (const TGroup& group : listing.Groups) {
       for (const TMember& m : group.Members) total += m.Sidecar ? 0 : 1;
     }

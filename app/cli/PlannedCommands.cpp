@@ -156,9 +156,9 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
       out.Plan.Recursive = true;
     } else if (arg == "--types") {
       if (!ParseTypes(value, out.Plan.Types))
-        return UsageError("--types " + value +
-                              ": each kind is jpeg, heif, png, webp, tiff, raw, video or all",
-                          cbRename);
+        return UsageError(
+            "--types " + value + ": each kind is jpeg, heif, png, webp, tiff, raw, video or all",
+            cbRename);
     } else if (arg == "--no-companions") {
       out.Plan.Companions = false;
     } else if (arg == "--video-time") {

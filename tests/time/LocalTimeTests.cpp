@@ -4,7 +4,7 @@
 
 #include "exif/Moment.h"
 #include "platform/LocalTime.h"
-#include "tests/time/ComputerZone.h"
+#include "tests/support/ComputerZone.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rename/Zone.h"
-#include "tests/time/ComputerZone.h"
+#include "tests/support/ComputerZone.h"
 
 namespace {
 
