@@ -17,6 +17,7 @@ enum TTiffType : uint16_t {
   ttSLong = 9,
   ttSRational = 10,
   ttFloat = 11,
+  ttIfd = 13,  // a LONG that is the offset of a directory, as TIFF's later revisions allow
 };
 
 // Entries whose value field is the offset of a sub-directory, in a directory of any kind.

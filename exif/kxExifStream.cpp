@@ -264,6 +264,9 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
       count = ReadLong();
       valueField = ReadLong();
     }
+    uint8_t subKind = 0;
+    // Reading past damage, a pointer of TIFF's directory type is followed as the LONG it is.
+    if (FReadPastDamage && type == ttIfd && SubDirectoryKind(tag, subKind)) type = ttLong;
     if (!IsHandledType(type)) {
       if (!FReadPastDamage) return false;
       NoteDamage(sink, kind, depth);

@@ -32,7 +32,8 @@ class TTagSink {
 
   // True for a sink that reads past damage: the walk then passes over an entry it cannot read
   // (a type it does not handle, a value out of bounds) and goes on with the next entry and the
-  // chain, telling the sink through Damaged. Lines that the walk ends were read whole. Its
+  // chain, telling the sink through Damaged; and it follows a pointer of TIFF's directory type
+  // (13) as the LONG it is. Lines that the walk ends were read whole. Its
   // result is what the walk that stops at damage gives: false for damage in the first
   // directory's chain, whose failure ends that walk, and true for damage in a sub-directory,
   // which that walk gives an error line. The full tag list and the window's lookup stop.

@@ -54,10 +54,17 @@ void ReadJpeg(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading&
 void ReadHeif(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading& reading) {
   TLocated located;
   FindHeifExif(source, located);
-  if (part == TReadPart::Exif)
-    WalkBlocks(source, located, sink, reading);
-  else
+  if (part == TReadPart::Xmp) {
     ReadXmpRanges(source, located.Xmp, "HEIF", reading.Xmp);
+    return;
+  }
+  WalkBlocks(source, located, sink, reading);
+  // An image sequence keeps no Exif item, but a movie header as a video does.
+  if (located.Blocks.empty()) {
+    TMovieDates movie;
+    ReadMovieDates(source, movie);
+    if (movie.Created || movie.Modified) reading.Movie = std::move(movie);
+  }
 }
 
 void ReadCr3(TByteSource& source, TReadPart part, TTagSink& sink, TFileReading& reading) {

@@ -48,7 +48,7 @@ struct TFileReading {
   std::string Problem;
   // The dates of its XMP packets (TReadPart::Xmp).
   TXmpDates Xmp;
-  // A video's dates and their field list.
+  // A video's dates and their field list; also those of a HEIF image sequence.
   std::optional<TMovieDates> Movie;
 };
 

@@ -41,6 +41,11 @@ TMoment ExifMoment(const TDateSink& sink, TDateTag tag, std::string_view format)
   return moment;
 }
 
+void AddNote(std::string& notes, const std::string& note) {
+  if (!notes.empty()) notes += "; ";
+  notes += note;
+}
+
 // " +02:00", " -05:30": a zone as the preview shows it.
 std::string ZoneText(int minutes) {
   const int magnitude = minutes < 0 ? -minutes : minutes;
@@ -104,6 +109,12 @@ void VideoDate(const TFileReading& reading, TDateTag tag, TVideoTime mode, TPhot
   const std::optional<TMoment>& xmp = tag == TDateTag::Taken       ? reading.Xmp.Taken
                                       : tag == TDateTag::Digitized ? reading.Xmp.Digitized
                                                                    : reading.Xmp.Modified;
+  // A date of a damaged movie counts as a calendar date, noted.
+  const auto damage = [&] {
+    if (reading.Problem.empty()) return;
+    AddNote(dates.Note(tag), "read despite a damaged QuickTime file");
+    dates.SetMustBeValid(tag);
+  };
   std::vector<const TMoment*> own;
   if (tag != TDateTag::Modified) {
     if (movie.AppleCreated) own.push_back(&*movie.AppleCreated);
@@ -114,11 +125,14 @@ void VideoDate(const TFileReading& reading, TDateTag tag, TVideoTime mode, TPhot
     if (!moment->Valid) continue;
     dates.Of(tag) = *moment;
     dates.Note(tag) = SourceNote(*moment);
+    damage();
     return;
   }
   const std::optional<TMoment>& header = tag == TDateTag::Modified ? movie.Modified : movie.Created;
-  if (header) dates.Of(tag) = MovieHeaderMoment(*header, movie, mode, dates.Note(tag));
+  if (!header) return;
+  dates.Of(tag) = MovieHeaderMoment(*header, movie, mode, dates.Note(tag));
   dates.Of(tag).Tag = tag;
+  damage();
 }
 
 }  // namespace
@@ -176,6 +190,7 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
 
   const bool read = reading.ExifRead;
   const bool hasXmp = reading.Xmp.Taken || reading.Xmp.Digitized || reading.Xmp.Modified;
+  const bool hasMovie = reading.Movie.has_value();
   // EXIF read whole inside a damaged container: its dates count, as calendar dates, noted.
   const std::string containerNote =
       reading.Problem.empty() ? std::string()
@@ -185,7 +200,7 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
       : !reading.HasExif       ? "the " + std::string(format->Name) + " file holds no EXIF data"
       : error.empty()          ? std::string(CannotRead)
                                : std::string(CannotRead) + " (" + error + ")";
-  if (!read && !readPast && !past.DamagedAtTop() && !hasXmp) {
+  if (!read && !readPast && !past.DamagedAtTop() && !hasXmp && !hasMovie) {
     dates.Problem = unreadable;
     return dates;
   }
@@ -208,6 +223,8 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
     if (xmp && xmp->Valid) {
       dates.Of(tag) = *xmp;
       dates.Note(tag) = SourceNote(*xmp);
+    } else if (hasMovie) {
+      VideoDate(reading, tag, options.VideoTime, dates);
     }
   }
   const TDateSink& camera = read ? whole : past;
