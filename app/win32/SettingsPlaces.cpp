@@ -5,13 +5,11 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/win32/Scoped.h"
 #include "platform/win32/Utf16.h"
 
-std::string TWin32SettingsPlaces::ExecutableFolder() {
-  const std::string exe = ExecutablePath();
-  return exe.substr(0, exe.rfind(PathDelim) + 1);
-}
+std::string TWin32SettingsPlaces::ExecutableFolder() { return FolderOf(ExecutablePath()); }
 
 // The one sure test is to try: a new file, removed again by the system as it is closed. Access
 // rights, a read-only medium and Program Files without a VirtualStore all refuse it alike.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/Paths.h"
 #include "platform/Wildcard.h"
 #include "platform/posix/ErrorText.h"
 
@@ -36,10 +37,9 @@ class PosixFileServices final : public TFileServices {
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
     // Only the part after the last separator is a mask; the folder is taken literally.
-    const size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    const std::string folder = FolderOf(pattern);
+    const std::string mask = pattern.substr(folder.size());
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir) return;
     while (const dirent* entry = readdir(dir.get())) {
       const std::string_view name(entry->d_name);
