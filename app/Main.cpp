@@ -46,8 +46,7 @@ void TApp::Button1Click() {
 }
 
 void TApp::Button2Click() {
-  RenameFolder(Edit1.Text(), Edit2.Text(), SelectedFolder, FServices.Dialogs(),
-               SystemFileServices());
+  RenameFolder(Edit1.Text(), Edit2.Text(), SelectedFolder, FServices.Dialogs(), FServices.Files());
 }
 
 bool TApp::WMSysCommand(uintptr_t command) {

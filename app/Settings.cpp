@@ -1,8 +1,9 @@
 #include "app/Settings.h"
 
 #include "app/Main.h"
+#include "forms/Form.h"
+#include "forms/Screen.h"
 #include "platform/FileSystem.h"
-#include "platform/Form.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 

@@ -15,7 +15,7 @@ cd "$root"
 shown_text_files=(
   platform/win32/Console.cpp
   platform/win32/ErrorText.cpp
-  platform/win32/Dialogs.cpp
+  forms/win32/Dialogs.cpp
   app/win32/AppServices.cpp
 )
 

@@ -1,7 +1,7 @@
 #include "app/win32/AppServices.h"
 
+#include "forms/win32/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/win32/Application.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 

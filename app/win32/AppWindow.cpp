@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/win32/Application.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/Screen.h"
 #include "platform/win32/Scoped.h"
-#include "platform/win32/Screen.h"
 
 namespace {
 

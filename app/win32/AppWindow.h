@@ -6,7 +6,7 @@
 
 #include "app/Main.h"
 #include "app/win32/AppServices.h"
-#include "platform/win32/Window.h"
+#include "forms/win32/Window.h"
 
 class TAppWindow final : public TWin32Window {
  public:

@@ -1,4 +1,4 @@
-#include "platform/win32/Dialogs.h"
+#include "forms/win32/Dialogs.h"
 
 #include <windows.h>
 // after windows.h, which it builds on
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/win32/Application.h"
+#include "forms/win32/Application.h"
 #include "platform/win32/Scoped.h"
 #include "platform/win32/Utf16.h"
 

@@ -1,9 +1,9 @@
-#include "platform/win32/Window.h"
+#include "forms/win32/Window.h"
 
 #include <exception>
 
-#include "platform/win32/Application.h"
-#include "platform/win32/Screen.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/Screen.h"
 #include "platform/win32/Utf16.h"
 
 TWin32Window::~TWin32Window() {

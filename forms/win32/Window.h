@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/Form.h"
+#include "forms/Form.h"
 
 class TWin32Window {
  public:
