@@ -1,3 +1,6 @@
+// The settings routines over a headless form: what each run of the program loads and saves, the
+// bounds before a maximize, a window brought back onto the screen, the places the file may live,
+// and saves that the file system refuses, which leave the file whole and show nothing.
 #include <gtest/gtest.h>
 
 #include <cctype>
