@@ -18,7 +18,8 @@ class TFileFault {
 };
 
 // A hook that lets the files of the first `allowed` creates through and fails the next file at
-// `step`. A replace creates one file; each of its steps is asked after its Create.
+// `step`. A replace creates one file (once more for each temporary name it finds taken), and
+// each of its later steps is asked after that Create.
 inline std::function<bool(TFileStep)> FailFileAfter(int allowed, TFileStep step) {
   auto creates = std::make_shared<int>(0);
   return [=](TFileStep s) {
