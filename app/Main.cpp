@@ -3,20 +3,11 @@
 #include "app/Settings.h"
 #include "app/Version.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "rename/RenameRun.h"
 
 TApp* App = nullptr;
 std::string SelectedFolder;
-
-namespace {
-
-// The folder of a path: everything up to and including its last separator.
-std::string FolderOf(const std::string& path) {
-  const size_t last = path.rfind(PathDelim);
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
-}  // namespace
 
 TApp::TApp(TAppServices& services) : FServices(services) { App = this; }
 
@@ -50,13 +41,12 @@ void TApp::Button1Click() {
   std::string chosen;
   if (!FServices.BrowseForFolder("Select a directory", SelectedFolder, chosen)) return;
   SelectedFolder = chosen;
-  if (SelectedFolder.empty() || SelectedFolder.back() != PathDelim) SelectedFolder += PathDelim;
+  if (!EndsWithSeparator(SelectedFolder)) SelectedFolder += PathDelim;
   Edit1.SetText(SelectedFolder);
 }
 
 void TApp::Button2Click() {
-  RenameFolder(Edit1.Text(), Edit2.Text(), SelectedFolder, FServices.Dialogs(),
-               SystemFileServices());
+  RenameFolder(Edit1.Text(), Edit2.Text(), SelectedFolder, FServices.Dialogs(), FServices.Files());
 }
 
 bool TApp::WMSysCommand(uintptr_t command) {

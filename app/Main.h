@@ -1,14 +1,15 @@
 // The main form TApp, its one instance App, and SelectedFolder, the folder a rename works on.
 // The form's handlers are portable: what they need of the system beyond the form's bounds and
-// edit boxes (title and caption, system menu, dialogs, folder browser) comes through TAppServices.
+// edit boxes (title and caption, system menu, dialogs, folder browser, files) comes through
+// TAppServices (app/AppServices.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Form.h"
+#include "app/AppServices.h"
+#include "forms/Form.h"
 
 // The message values the form's message handlers compare with, as Windows defines them.
 constexpr uintptr_t scMaximize = 0xF030;  // SC_MAXIMIZE
@@ -16,44 +17,6 @@ constexpr uintptr_t htCaption = 2;        // HTCAPTION
 // Command ids of the items that the form appends to its system menu.
 constexpr uint32_t cmSeparator = 1028;
 constexpr uint32_t cmInfo = 1025;
-
-// A moment in local time, to the second.
-struct TLocalTime {
-  int Year = 0, Month = 0, Day = 0;
-  int Hour = 0, Minute = 0, Second = 0;
-};
-
-// What the form's handlers ask of the application, the window system and the shell. The window
-// supplies the real ones; the tests supply a scripted set.
-class TAppServices {
- public:
-  virtual ~TAppServices() = default;
-
-  // The application title: the taskbar text and the caption of every plain message box.
-  virtual void SetTitle(const std::string& title) = 0;
-  virtual void SetCaption(const std::string& caption) = 0;
-  // Append to the end of the form's own copy of its system menu.
-  virtual void AppendSystemMenuSeparator(uint32_t id) = 0;
-  virtual void AppendSystemMenuItem(uint32_t id, const std::string& text) = 0;
-
-  // The plain message box and the confirmation.
-  virtual TDialogs& Dialogs() = 0;
-  // The information dialog: caption "Information", information icon, one "OK"; modal, centred.
-  virtual void ShowInformation(const std::string& text) = 0;
-  // The shell's folder browser, modal, offering file-system folders only, with caption shown
-  // above the tree and startFolder preselected when it is not empty. True when the user
-  // confirmed a folder; chosen is then its full path. A browser that cannot be shown is a cancel.
-  virtual bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
-                               std::string& chosen) = 0;
-
-  // The program's arguments after its own path.
-  virtual std::vector<std::string> Arguments() = 0;
-  // A file's last-write time in local time; false when the file cannot be read.
-  virtual bool FileLocalTime(const std::string& path, TLocalTime& time) = 0;
-  // The user's regional short date and long time formats.
-  virtual std::string FormatShortDate(const TLocalTime& time) = 0;
-  virtual std::string FormatLongTime(const TLocalTime& time) = 0;
-};
 
 class TApp : public TForm {
  public:

@@ -1,9 +1,11 @@
 #include "app/Settings.h"
 
 #include "app/Main.h"
+#include "forms/Form.h"
+#include "forms/Screen.h"
 #include "platform/FileSystem.h"
-#include "platform/Form.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -34,10 +36,7 @@ int32_t DefaultTop() { return Screen.Height() / 2 - DefaultHeight / 2; }
 // Beside the executable and nowhere else.
 class TExecutableFolderOnly final : public TSettingsPlaces {
  public:
-  std::string ExecutableFolder() override {
-    const std::string exe = ExecutablePath();
-    return exe.substr(0, exe.rfind(PathDelim) + 1);
-  }
+  std::string ExecutableFolder() override { return FolderOf(ExecutablePath()); }
   bool CanCreateFileIn(const std::string&) override { return true; }
   std::string LocalAppDataFolder() override { return std::string(); }
   bool CreateFolder(const std::string&) override { return false; }

@@ -30,7 +30,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     while (i < line.size() && (quoted || !IsBlank(line[i]))) {
       if (line[i] == '\\') {
         size_t backslashes = 0;
-        while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
+        for (; i < line.size() && line[i] == '\\'; ++i) ++backslashes;
         if (i < line.size() && line[i] == '"') {
           // Pairs stand for one each; an odd one left over stays, where Windows would make the
           // quote a character of the argument.

@@ -1,6 +1,6 @@
 #include "platform/Console.h"
 
-#include "platform/ConsoleSystem.h"
+#include "platform/ConsoleBackend.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ struct TOutBuffer {
   ~TOutBuffer() { Flush(); }  // the program's end flushes what is left
   void Flush() {
     if (Text.empty()) return;
-    ConsoleSystem::WriteBytes(TConsoleStream::Out, Text);
+    ConsoleBackend::WriteBytes(TConsoleStream::Out, Text);
     Text.clear();
   }
 };
@@ -22,8 +22,8 @@ TOutBuffer& OutBuffer() {
 }
 
 bool IsTerminalCached(TConsoleStream stream) {
-  static const bool out = ConsoleSystem::IsTerminal(TConsoleStream::Out);
-  static const bool err = ConsoleSystem::IsTerminal(TConsoleStream::Err);
+  static const bool out = ConsoleBackend::IsTerminal(TConsoleStream::Out);
+  static const bool err = ConsoleBackend::IsTerminal(TConsoleStream::Err);
   return stream == TConsoleStream::Out ? out : err;
 }
 
@@ -32,9 +32,9 @@ bool IsTerminalCached(TConsoleStream stream) {
 void ConsoleWrite(TConsoleStream stream, std::string_view text) {
   if (stream == TConsoleStream::Err) ConsoleFlush();  // keeps the two streams in order
   if (IsTerminalCached(stream)) {
-    ConsoleSystem::WriteTerminal(stream, text);
+    ConsoleBackend::WriteTerminal(stream, text);
   } else if (stream == TConsoleStream::Err) {
-    ConsoleSystem::WriteBytes(stream, text);
+    ConsoleBackend::WriteBytes(stream, text);
   } else {
     TOutBuffer& buffer = OutBuffer();
     buffer.Text.append(text);
@@ -48,5 +48,5 @@ bool ConsoleIsTerminal(TConsoleStream stream) { return IsTerminalCached(stream);
 
 bool ConsoleReadLine(std::string& line) {
   ConsoleFlush();
-  return ConsoleSystem::ReadLine(line);
+  return ConsoleBackend::ReadLine(line);
 }

@@ -1,27 +1,22 @@
 // A file written so that what was flushed survives a crash or a power cut: created new (never
 // replacing a file), written, and forced to the disk with its folder entry. The rename record
-// uses it; the order of the steps is kept here, the backends only make the system calls.
+// uses it; it is composed over TNewFile, whose steps the file fault hook can refuse.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/NewFile.h"
+
 class TDurableFile {
  public:
-  TDurableFile() = default;
-  ~TDurableFile();
-  TDurableFile(const TDurableFile&) = delete;
-  TDurableFile& operator=(const TDurableFile&) = delete;
-
   // Creates path, which must not exist, and writes bytes to it, then forces file and folder
-  // entry to the disk. False, with the system's reason in why, when any step fails.
+  // entry to the disk. False, with the system's reason in why, when any step fails; the file
+  // stays open for Append only when every step went through.
   bool Create(const std::string& path, std::string_view bytes, std::string& why);
   // Writes bytes at the end of the file and forces them to the disk.
   bool Append(std::string_view bytes, std::string& why);
 
  private:
-  bool WriteAndFlush(std::string_view bytes, std::string& why);
-
-  intptr_t FHandle = -1;
+  TNewFile FFile;
 };

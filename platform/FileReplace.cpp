@@ -1,44 +1,51 @@
 #include "platform/FileReplace.h"
 
-#include <utility>
-
-#include "platform/FileReplaceSystem.h"
+#include "platform/FileReplaceBackend.h"
+#include "platform/NewFile.h"
 
 namespace {
 
-std::function<bool(TReplaceStep)>& FaultHook() {
-  static std::function<bool(TReplaceStep)> hook;
-  return hook;
-}
+// A process tries this many temporary names beside one target before it gives up.
+constexpr int TemporaryNameAttempts = 100;
 
-// Asks the test hook, if one is set, whether step may go on; a refusal gives the reason.
-bool StepAllowed(TReplaceStep step, std::string* why) {
-  if (!FaultHook() || FaultHook()(step)) return true;
-  if (why != nullptr) *why = "Refused by the fault hook (injected)";
-  return false;
+// Creates a temporary file of a name that no entry has yet beside path: path.PID.N.tmp.
+bool CreateTemporaryBeside(const std::string& path, const FileReplaceBackend::TTarget& target,
+                           TNewFile& temp, std::string& tempPath, std::string* why) {
+  const std::string stem = path + "." + std::to_string(FileReplaceBackend::ProcessId()) + ".";
+  for (int n = 0; n < TemporaryNameAttempts; ++n) {
+    tempPath = stem + std::to_string(n) + ".tmp";
+    switch (temp.Create(tempPath, why, target.Kept)) {
+      case TCreateResult::Created:
+        return true;
+      case TCreateResult::NameExists:
+        continue;
+      case TCreateResult::Failed:
+        return false;
+    }
+  }
+  return false;  // why holds the last name's "exists"
 }
 
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content, std::string* why) {
-  using namespace FileReplaceSystem;
+  using namespace FileReplaceBackend;
   TTarget target;
   if (!CheckTarget(path, target, why)) return false;
 
-  if (!StepAllowed(TReplaceStep::CreateTemp, why)) return false;
-  TTempFile temp;
-  if (!temp.Create(path, target, why)) return false;
-
-  // A refused write still writes the first half, as a disk that fills up part way.
-  const bool writeAllowed = StepAllowed(TReplaceStep::WriteTemp, why);
-  const size_t size = writeAllowed ? content.size() : content.size() / 2;
-  bool ok = temp.WriteAll(content.data(), size, why) && writeAllowed;
-  ok = ok && StepAllowed(TReplaceStep::FlushTemp, why) && temp.Flush(why);
+  TNewFile temp;
+  std::string tempPath;
+  if (!CreateTemporaryBeside(path, target, temp, tempPath, why)) return false;
+  bool ok = temp.WriteAll(content, why) && temp.Flush(why);
   // Closed before the rename in every case: Windows renames no file that is open.
   ok = temp.Close(ok ? why : nullptr) && ok;
-  ok = ok && StepAllowed(TReplaceStep::RenameOverTarget, why) && RenameOver(temp.Path(), path, why);
-  if (!ok) Remove(temp.Path());
-  return ok;
+  ok = ok && FileStepAllowed(TFileStep::RenameOver, why) && RenameOver(tempPath, path, why);
+  if (!ok) {
+    Remove(tempPath);
+    return false;
+  }
+  // Durable once the folder's entry is on the disk; failing that is no failure of the replace,
+  // which has happened.
+  SyncFolderOf(path, nullptr);
+  return true;
 }
-
-void SetReplaceFaultHook(std::function<bool(TReplaceStep)> hook) { FaultHook() = std::move(hook); }

@@ -1,6 +1,7 @@
-// The file services that the rename run and the settings file need: directory search, rename
-// without replacing, whole-file read and atomic replace, the executable's own path. Paths are
-// UTF-8 byte strings; the Windows backend converts them at its edge.
+// The file services that the rename runs need: directory search, rename without replacing,
+// whether an entry exists, the executable's own path. Whole-file reads and the atomic replace of
+// the settings file are in FileReplace.h, paths as text in Paths.h. Paths are UTF-8 byte
+// strings; the Windows backend converts them at its edge.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,11 @@
 # Windows programs from the x64 zip under Wine (alone in their folder, so no DLL beside them),
 # the Debian package with lintian and unpacked into a temporary root, the man page rendered with
 # every warning on, and that the man page and --help name the same options.
-# Ends with a ctest-style count line; exits non-zero on any failure.
+# Ends with a count line and counts each check as a test case (scripts/counts.sh); exits non-zero
+# on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/counts.sh"
 
 "$root/scripts/install-deps.sh" git cmake make g++ g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
   dpkg-dev lintian groff man-db zip unzip file wine wine64 xvfb xauth x11-utils ||
@@ -151,6 +153,7 @@ man_and_help_agree() {
 }
 check "the man page and --help name the same options" man_and_help_agree
 
-total=$((passed + failed))
-echo "release checks: $((total ? 100 * passed / total : 0))% tests passed, $failed tests failed out of $total"
+echo "release checks: $passed passed, $failed failed"
+count passed "$passed"
+count failed "$failed"
 [ "$failed" -eq 0 ]

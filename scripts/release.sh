@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release into dist/: Zorvane-VERSION-windows-x64.zip and -x86.zip (MinGW-w64),
 # zorvane-cli_VERSION_amd64.deb and zorvane-cli-VERSION-linux-x86_64.tar.gz, and SHA256SUMS.
-# Each configuration is built afresh in build/release/ (Release, no tests), the three at once,
-# and packed by CPack. The version is the one project() gives in CMakeLists.txt.
+# Each configuration is built afresh in build/release/ through its release preset of
+# CMakePresets.json (Release, no tests), the three at once, and packed by CPack. The version is
+# the one project() gives in CMakeLists.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,12 +21,13 @@ mkdir -p "$out" dist
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 export SOURCE_DATE_EPOCH
 
-# Configures, builds and packs one configuration; its output goes to build/release/NAME.log.
+# Configures, builds and packs one configuration through its preset, release-NAME, whose build
+# folder is build/release/NAME; the output goes to build/release/NAME.log.
 pack() {
-  local name=$1; shift
+  local name=$1
   {
-    cmake -S . -B "$out/$name" -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF "$@" &&
-      cmake --build "$out/$name" -j"$jobs" &&
+    cmake --preset "release-$name" &&
+      cmake --build --preset "release-$name" -j"$jobs" &&
       (cd "$out/$name" && cpack)
   } >"$out/$name.log" 2>&1
 }
@@ -39,8 +41,8 @@ linux() (
 )
 
 linux & linux_pid=$!
-pack win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" & win64_pid=$!
-pack win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" & win32_pid=$!
+pack win64 & win64_pid=$!
+pack win32 & win32_pid=$!
 
 failed=0
 for name in linux win64 win32; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole native test suite with AddressSanitizer and UndefinedBehaviorSanitizer (every
-# report fatal, warnings as errors) in build/asan and runs it with ctest. Fails when a test fails
-# or when any process, test programs and the programs they start alike, wrote a sanitizer report.
+# report fatal, warnings as errors) in build/asan and runs it with ctest, whose cases it counts
+# (scripts/counts.sh). Fails when a test fails or when any process, test programs and the
+# programs they start alike, wrote a sanitizer report.
 #   ZORVANE_ASAN_BUILD  build folder (default build/asan)
 #   ZORVANE_JOBS        parallel build and test jobs (default 2)
 set -uo pipefail
@@ -27,7 +28,8 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_strin
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="log_path=$reports/lsan"
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+. "$root/scripts/counts.sh"
+ctest_counted "$build/junit.xml" --test-dir "$build" --output-on-failure -j"$jobs"
 rc=$?
 
 # A child that the crash test kills while its leak check runs leaves a report holding nothing

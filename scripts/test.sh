@@ -2,8 +2,9 @@
 # Builds Zorvane natively and for Windows (x86_64 and i686) through the presets of
 # CMakePresets.json, warnings as errors, and runs every check: the format of the tracked sources,
 # the native suite, the same suite and the window tests under Wine64 on Xvfb, the sanitized
-# suite, the hostile-file program and the fuzz targets. Counts test cases apart from steps and
-# ends with one closing line, "Summary: N passed, N failed".
+# suite, the hostile-file program, the fuzz targets and the release packages. Counts test cases
+# apart from steps, each step's from the counts its programs write, and ends with one closing
+# line, "Summary: N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,60 +14,66 @@ jobs=$(nproc)
   g++-mingw-w64-i686 wine wine64 xvfb xauth clang-14 clang-format-14 libclang-rt-14-dev \
   libfuzzer-14-dev git lintian groff man-db dpkg-dev zip unzip file x11-utils || { echo "could not install the build tools"; exit 1; }
 
+. "$root/scripts/counts.sh"
+
 tests_passed=0 tests_failed=0 steps=0 failures=() failed_without_test=0 timings=()
-# Runs one step. Test cases are counted from what the step prints: CTest's closing line (under
-# Wine a CTest test is a whole program, run once) and the fuzz targets' lines. The step fails
+# Runs one step. The step's programs write the counts of their test cases to the file that
+# ZORVANE_COUNTS names (scripts/counts.sh): CTest's JUnit reports (under Wine a CTest test is a
+# whole program, run once), the release checks, and whatever else reports there. The step fails
 # when its command does, a command that cannot be started (a lost run bit) included.
 step() {
-  local name=$1; shift
+  local name=$1
+  shift
   echo "=== $name"
   steps=$((steps + 1))
   local started=$SECONDS
-  local log; log=$(mktemp)
-  "$@" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
+  ZORVANE_COUNTS=$(mktemp)
+  export ZORVANE_COUNTS
+  "$@"
+  local rc=$?
   local pass fail
-  pass=$(grep -cE '^fuzz_[a-z]+: .*no finding$' "$log")
-  fail=$(grep -cE '^fuzz_[a-z]+: FINDING' "$log")
-  local line; line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -1)
-  if [ -n "$line" ]; then
-    local total ctestFail
-    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-    ctestFail=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
-    pass=$((pass + total - ctestFail)) fail=$((fail + ctestFail))
-  fi
+  read -r pass fail < <(sum_counts "$ZORVANE_COUNTS")
+  rm -f "$ZORVANE_COUNTS"
+  unset ZORVANE_COUNTS
   tests_passed=$((tests_passed + pass)) tests_failed=$((tests_failed + fail))
   if [ "$rc" -ne 0 ]; then
     failures+=("$name (exit $rc)")
     [ "$fail" -eq 0 ] && failed_without_test=$((failed_without_test + 1))
   fi
-  rm -f "$log"
   timings+=("$(printf '%5d s  %s' $((SECONDS - started)) "$name")")
   return 0
 }
 
-# Every tracked C++ source as the tree's .clang-format lays it out.
+# Every tracked C++ source as the tree's .clang-format lays it out, and no path or name through
+# the lenient text conversion.
 format() {
   git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror &&
-    echo "format: $(git ls-files -- '*.cpp' '*.h' | wc -l) files as .clang-format lays them out"
+    echo "format: $(git ls-files -- '*.cpp' '*.h' | wc -l) files as .clang-format lays them out" &&
+    scripts/check-text-conversions.sh
 }
 
 native() {
   cmake --preset native >/dev/null &&
     cmake --build --preset native -j"$jobs" &&
-    ctest --test-dir build/native --output-on-failure -j"$jobs"
+    ctest_counted "$root/build/native/junit.xml" --preset native -j"$jobs"
 }
 
 export WINEDEBUG=-all
 export WINEPREFIX="$root/build/win64/wineprefix"
-# A test that fails is run once more: on a loaded machine Wine now and then drops a synthetic
-# click or key of the window tests. A real fault fails both times.
+# The tests labelled "window" drive the program's window with synthetic clicks and keys, which
+# Wine now and then drops on a loaded machine: a window test that fails is run once more, and a
+# real fault fails both times. Every other test runs once.
 windows64() {
   cmake --preset win64 >/dev/null &&
     cmake --build --preset win64 -j"$jobs" &&
     { "$root/cmake/wine-run" wineboot -i >/dev/null 2>&1 || true; } &&
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/win64 --output-on-failure \
-      --repeat until-pass:2
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+      . scripts/counts.sh
+      ctest_counted "$1/junit.xml" --preset win64 -LE window
+      others=$?
+      ctest_counted "$1/junit-window.xml" --preset win64 -L window --repeat until-pass:2
+      window=$?
+      [ "$others" -eq 0 ] && [ "$window" -eq 0 ]' _ "$root/build/win64"
 }
 
 windows32() {

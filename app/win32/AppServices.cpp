@@ -1,7 +1,8 @@
 #include "app/win32/AppServices.h"
 
+#include "forms/win32/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/win32/Application.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -46,8 +47,11 @@ bool TWin32AppServices::BrowseForFolder(const std::string& caption, const std::s
 std::vector<std::string> TWin32AppServices::Arguments() { return CommandLineArguments(); }
 
 bool TWin32AppServices::FileLocalTime(const std::string& path, TLocalTime& time) {
+  std::wstring systemPath;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(Utf8ToUtf16(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!ToSystemPath(path, systemPath) ||
+      !GetFileAttributesExW(systemPath.c_str(), GetFileExInfoStandard, &data))
+    return false;
   SYSTEMTIME utc, local;
   // The local time of that moment, with the daylight-saving rule of its date, as Explorer shows it.
   if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||

@@ -1,10 +1,11 @@
 // What the main form asks of Windows: the application title, the window's caption and system
-// menu, the dialogs, the folder browser, the command line and the user's date formats.
+// menu, the dialogs, the folder browser, the file services, the command line and the user's date
+// formats.
 #pragma once
 
-#include "app/Main.h"
-#include "platform/win32/Dialogs.h"
-#include "platform/win32/Window.h"
+#include "app/AppServices.h"
+#include "forms/win32/Dialogs.h"
+#include "forms/win32/Window.h"
 
 class TWin32AppServices final : public TAppServices {
  public:
@@ -19,6 +20,7 @@ class TWin32AppServices final : public TAppServices {
   void ShowInformation(const std::string& text) override;
   bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
                        std::string& chosen) override;
+  TFileServices& Files() override { return SystemFileServices(); }
   std::vector<std::string> Arguments() override;
   bool FileLocalTime(const std::string& path, TLocalTime& time) override;
   std::string FormatShortDate(const TLocalTime& time) override;

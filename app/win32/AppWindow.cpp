@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/win32/Application.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/Screen.h"
 #include "platform/win32/Scoped.h"
-#include "platform/win32/Screen.h"
 
 namespace {
 
@@ -94,31 +94,40 @@ void TAppWindow::Show() {
 LRESULT TAppWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return OnCreate();
+      OnCreate();
+      return 0;
     case WM_ACTIVATE:
-      return OnActivate(wParam, lParam);
+      if (OnActivate(LOWORD(wParam), HIWORD(wParam) != 0)) return 0;
+      break;
     case WM_COMMAND:
-      return OnCommand(wParam, lParam);
+      // A menu or an accelerator sends no control; the window has neither.
+      if (lParam != 0) OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+      return 0;
     case DM_GETDEFID:
-      return OnGetDefId();
+      return MAKELRESULT(OnGetDefId(), DC_HASDEFID);
     case WM_SYSCOMMAND:
-      return OnSysCommand(wParam, lParam);
+      if (OnSysCommand(wParam)) return 0;
+      break;
     case WM_NCLBUTTONDBLCLK:
-      return OnNCLButtonDblClk(wParam, lParam);
+      if (OnNCLButtonDblClk(wParam)) return 0;
+      break;
     case WM_SETFOCUS:
-      return OnSetFocus();
+      OnSetFocus();
+      return 0;
     case WM_ENDSESSION:
-      return OnEndSession(wParam);
+      OnEndSession(wParam != FALSE);
+      return 0;
     case WM_CLOSE:
-      return OnClose();
+      OnClose();
+      return 0;
     case WM_DESTROY:
-      return OnDestroy();
-    default:
-      return TWin32Window::HandleMessage(message, wParam, lParam);
+      OnDestroy();
+      return 0;
   }
+  return TWin32Window::HandleMessage(message, wParam, lParam);
 }
 
-LRESULT TAppWindow::OnCreate() {
+void TAppWindow::OnCreate() {
   SetClientSize(Scale(ClientWidth), Scale(ClientHeight));
   CreateControls();
   FFormPeer = std::make_unique<TWin32FormPeer>(Handle(), FDpi, SIZE{ClientWidth, ClientHeight});
@@ -130,7 +139,6 @@ LRESULT TAppWindow::OnCreate() {
   FFocus = GetDlgItem(Handle(), IdEdit1);
   FDefaultButton = IdButton2;
   FForm.FormCreate();
-  return 0;
 }
 
 void TAppWindow::SetClientSize(int width, int height) {
@@ -171,20 +179,17 @@ void TAppWindow::CreateControls() {
   }
 }
 
-LRESULT TAppWindow::OnActivate(WPARAM wParam, LPARAM lParam) {
+bool TAppWindow::OnActivate(UINT state, bool minimized) {
   // A plain window forgets its focused control when it loses the activation; a dialog does not.
-  if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && FFocus) {
-    SetFocus(FFocus);
-    return 0;
-  }
-  return TWin32Window::HandleMessage(WM_ACTIVATE, wParam, lParam);
+  if (state == WA_INACTIVE || minimized || !FFocus) return false;
+  SetFocus(FFocus);
+  return true;
 }
 
-LRESULT TAppWindow::OnSetFocus() {
+void TAppWindow::OnSetFocus() {
   // As the dialog manager does: the window passes its focus on to the control that had it last,
   // also when it comes back from the taskbar, where WM_ACTIVATE finds it still minimized.
   if (FFocus && IsWindow(FFocus)) SetFocus(FFocus);
-  return 0;
 }
 
 void TAppWindow::SetDefaultButton(int id) {
@@ -196,58 +201,45 @@ void TAppWindow::SetDefaultButton(int id) {
   FDefaultButton = id;
 }
 
-LRESULT TAppWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
-  if (lParam == 0) return 0;
+void TAppWindow::OnCommand(int id, HWND control, UINT code) {
   // The control that takes the focus is the one to give it back to later: minimizing may take
   // the focus away before the window hears of its deactivation.
-  if ((id == IdEdit1 || id == IdEdit2) && code == EN_SETFOCUS)
-    FFocus = reinterpret_cast<HWND>(lParam);
-  if (!IsPushButton(id)) return 0;
+  if ((id == IdEdit1 || id == IdEdit2) && code == EN_SETFOCUS) FFocus = control;
+  if (!IsPushButton(id)) return;
   switch (code) {
     case BN_CLICKED:
       if (id == IdButton1) FForm.Button1Click();
       if (id == IdButton2) FForm.Button2Click();
       break;
     case BN_SETFOCUS:
-      FFocus = reinterpret_cast<HWND>(lParam);
+      FFocus = control;
       SetDefaultButton(id);
       break;
     case BN_KILLFOCUS:
       SetDefaultButton(IdButton2);
       break;
   }
-  return 0;
 }
 
-LRESULT TAppWindow::OnGetDefId() { return MAKELRESULT(FDefaultButton, DC_HASDEFID); }
+int TAppWindow::OnGetDefId() const { return FDefaultButton; }
 
-LRESULT TAppWindow::OnSysCommand(WPARAM wParam, LPARAM lParam) {
-  if (FForm.WMSysCommand(wParam)) return 0;
-  return TWin32Window::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
-}
+// The whole value is the form's to judge: the low four bits that Windows reserves included.
+bool TAppWindow::OnSysCommand(uintptr_t command) { return FForm.WMSysCommand(command); }
 
-LRESULT TAppWindow::OnNCLButtonDblClk(WPARAM wParam, LPARAM lParam) {
-  if (FForm.WMNCLButtonDblClk(wParam)) return 0;
-  return TWin32Window::HandleMessage(WM_NCLBUTTONDBLCLK, wParam, lParam);
-}
+bool TAppWindow::OnNCLButtonDblClk(uintptr_t hitTest) { return FForm.WMNCLButtonDblClk(hitTest); }
 
-LRESULT TAppWindow::OnEndSession(WPARAM wParam) {
+void TAppWindow::OnEndSession(bool ending) {
   // At sign-out, shutdown or an update's restart Windows ends the program without a WM_CLOSE:
   // the settings are saved as a close saves them.
-  if (wParam) FForm.FormClose();
-  return 0;
+  if (ending) FForm.FormClose();
 }
 
-LRESULT TAppWindow::OnClose() {
+void TAppWindow::OnClose() {
   FForm.FormClose();
   DestroyWindow(Handle());
-  return 0;
 }
 
-LRESULT TAppWindow::OnDestroy() {
+void TAppWindow::OnDestroy() {
   Application.SetMainWindow(nullptr);
   PostQuitMessage(0);
-  return 0;
 }

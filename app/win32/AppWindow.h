@@ -6,7 +6,7 @@
 
 #include "app/Main.h"
 #include "app/win32/AppServices.h"
-#include "platform/win32/Window.h"
+#include "forms/win32/Window.h"
 
 class TAppWindow final : public TWin32Window {
  public:
@@ -19,17 +19,22 @@ class TAppWindow final : public TWin32Window {
   void Show();
 
  private:
+  // Cracks each message into its typed arguments and hands it to its OnXxx; a handler that
+  // answers false leaves its message to the default handling.
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  LRESULT OnCreate();
-  LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
-  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnGetDefId();
-  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
-  LRESULT OnNCLButtonDblClk(WPARAM wParam, LPARAM lParam);
-  LRESULT OnSetFocus();
-  LRESULT OnEndSession(WPARAM wParam);
-  LRESULT OnClose();
-  LRESULT OnDestroy();
+  void OnCreate();
+  // state: WA_ACTIVE, WA_CLICKACTIVE or WA_INACTIVE.
+  bool OnActivate(UINT state, bool minimized);
+  // control: the window of the control that sent code, never null.
+  void OnCommand(int id, HWND control, UINT code);
+  // The id of the button that Enter presses, for the dialog manager.
+  int OnGetDefId() const;
+  bool OnSysCommand(uintptr_t command);
+  bool OnNCLButtonDblClk(uintptr_t hitTest);
+  void OnSetFocus();
+  void OnEndSession(bool ending);
+  void OnClose();
+  void OnDestroy();
 
   void SetClientSize(int width, int height);
   void CreateControls();

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/win32/Scoped.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 
-std::string TWin32SettingsPlaces::ExecutableFolder() {
-  const std::string exe = ExecutablePath();
-  return exe.substr(0, exe.rfind(PathDelim) + 1);
-}
+std::string TWin32SettingsPlaces::ExecutableFolder() { return FolderOf(ExecutablePath()); }
 
 // The one sure test is to try: a new file, removed again by the system as it is closed. Access
 // rights, a read-only medium and Program Files without a VirtualStore all refuse it alike.
 bool TWin32SettingsPlaces::CanCreateFileIn(const std::string& folder) {
-  const std::wstring probe =
-      Utf8ToUtf16(folder) + L"~Zorvane-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  std::wstring probe;
+  if (!ToSystemPath(folder + "~Zorvane-" + std::to_string(GetCurrentProcessId()) + ".tmp", probe))
+    return false;
   const TScopedFileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                            nullptr));
@@ -31,10 +31,11 @@ std::string TWin32SettingsPlaces::LocalAppDataFolder() {
   folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
   if (folder.empty()) return std::string();
   if (folder.back() != L'\\') folder += L'\\';
-  return Utf16ToUtf8(folder);
+  return SystemNameToUtf8(folder);
 }
 
 bool TWin32SettingsPlaces::CreateFolder(const std::string& folder) {
-  CreateDirectoryW(Utf8ToUtf16(folder).c_str(), nullptr);
+  std::wstring systemPath;
+  if (ToSystemPath(folder, systemPath)) CreateDirectoryW(systemPath.c_str(), nullptr);
   return DirectoryExists(folder);
 }

@@ -7,7 +7,7 @@
 #include "app/Main.h"
 #include "app/win32/AppWindow.h"
 #include "app/win32/SettingsPlaces.h"
-#include "platform/win32/Application.h"
+#include "forms/win32/Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The shell's folder browser needs COM on this thread.

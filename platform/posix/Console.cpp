@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/ConsoleSystem.h"
+#include "platform/ConsoleBackend.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ int Descriptor(TConsoleStream stream) {
 
 }  // namespace
 
-namespace ConsoleSystem {
+namespace ConsoleBackend {
 
 bool IsTerminal(TConsoleStream stream) { return isatty(Descriptor(stream)) == 1; }
 
@@ -43,4 +43,4 @@ bool ReadLine(std::string& line) {
   return true;
 }
 
-}  // namespace ConsoleSystem
+}  // namespace ConsoleBackend

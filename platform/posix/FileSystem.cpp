@@ -7,16 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
+#include "platform/Paths.h"
 #include "platform/Wildcard.h"
 #include "platform/posix/ErrorText.h"
+#include "platform/posix/Scoped.h"
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
 
 // The attribute word Windows would report: directory or archive, hidden for dot names.
 uint32_t AttributesOf(int dirFd, const dirent& entry) {
@@ -31,15 +28,14 @@ uint32_t AttributesOf(int dirFd, const dirent& entry) {
   return attr;
 }
 
-class PosixFileServices final : public TFileServices {
+class TPosixFileServices final : public TFileServices {
  public:
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
     // Only the part after the last separator is a mask; the folder is taken literally.
-    const size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-    const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    const std::string folder = FolderOf(pattern);
+    const std::string mask = pattern.substr(folder.size());
+    TScopedDir dir(opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir) return;
     while (const dirent* entry = readdir(dir.get())) {
       const std::string_view name(entry->d_name);
@@ -79,7 +75,7 @@ class PosixFileServices final : public TFileServices {
 }  // namespace
 
 TFileServices& SystemFileServices() {
-  static PosixFileServices services;
+  static TPosixFileServices services;
   return services;
 }
 

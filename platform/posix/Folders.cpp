@@ -1,16 +1,13 @@
 #include "platform/Folders.h"
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <memory>
 
-namespace {
+#include "platform/posix/Scoped.h"
 
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
+namespace {
 
 // A directory that is no link and lies on the folder's own device (not a mount point).
 bool IsPlainBelow(const struct stat& parent, const std::string& path) {
@@ -31,7 +28,7 @@ void ListPlainSubFolders(const std::string& folder,
                          const std::function<void(const std::string& name)>& onFolder) {
   struct stat parent;
   if (stat(folder.c_str(), &parent) != 0) return;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  TScopedDir dir(opendir(folder.c_str()));
   if (!dir) return;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name(entry->d_name);

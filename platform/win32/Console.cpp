@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ConsoleSystem.h"
+#include "platform/ConsoleBackend.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -13,7 +13,7 @@ HANDLE StreamHandle(TConsoleStream stream) {
 
 }  // namespace
 
-namespace ConsoleSystem {
+namespace ConsoleBackend {
 
 bool IsTerminal(TConsoleStream stream) {
   DWORD mode = 0;
@@ -82,4 +82,4 @@ bool ReadLine(std::string& line) {
   return true;
 }
 
-}  // namespace ConsoleSystem
+}  // namespace ConsoleBackend

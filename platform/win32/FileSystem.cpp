@@ -23,7 +23,7 @@ bool IsHeldForAMoment(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-class Win32FileServices final : public TFileServices {
+class TWin32FileServices final : public TFileServices {
  public:
   void FindFiles(const std::string& pattern, uint32_t attr,
                  const std::function<void(const TSearchRec&)>& onEntry) override {
@@ -70,7 +70,7 @@ DWORD AttributesOf(const std::string& path) {
 }  // namespace
 
 TFileServices& SystemFileServices() {
-  static Win32FileServices services;
+  static TWin32FileServices services;
   return services;
 }
 

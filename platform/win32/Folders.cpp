@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/Scoped.h"
+#include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -16,14 +17,8 @@ bool IsPlainFolderAttr(DWORD attr) {
 }  // namespace
 
 std::string AbsolutePath(const std::string& path) {
-  const std::wstring wide = Utf8ToUtf16(path);
-  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return std::string();
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return std::string();
-  full.resize(length);
-  return Utf16ToUtf8(full);
+  std::wstring full;
+  return ToFullPath(path, full) ? SystemNameToUtf8(full) : std::string();
 }
 
 bool IsAbsolutePath(std::string_view path) {
@@ -37,16 +32,19 @@ bool IsAbsolutePath(std::string_view path) {
 
 void ListPlainSubFolders(const std::string& folder,
                          const std::function<void(const std::string& name)>& onFolder) {
+  std::wstring pattern;
+  if (!ToSystemPath(folder + "*", pattern)) return;
   WIN32_FIND_DATAW data;
-  TScopedFindHandle search(FindFirstFileW(Utf8ToUtf16(folder + "*").c_str(), &data));
+  TScopedFindHandle search(FindFirstFileW(pattern.c_str(), &data));
   if (!search.Valid()) return;
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
-    if (IsPlainFolderAttr(data.dwFileAttributes)) onFolder(Utf16ToUtf8(name));
+    if (IsPlainFolderAttr(data.dwFileAttributes)) onFolder(SystemNameToUtf8(name));
   } while (FindNextFileW(search.Get(), &data));
 }
 
 bool IsPlainSubFolder(const std::string& folder, const std::string& name) {
-  return IsPlainFolderAttr(GetFileAttributesW(Utf8ToUtf16(folder + name).c_str()));
+  std::wstring path;
+  return ToSystemPath(folder + name, path) && IsPlainFolderAttr(GetFileAttributesW(path.c_str()));
 }

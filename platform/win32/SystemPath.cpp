@@ -27,24 +27,31 @@ bool FullPath(const std::wstring& path, std::wstring& full) {
   }
 }
 
+// The exact UTF-16 of path; false for an empty path and for one that is not valid UTF-8.
+bool ToExactUtf16(const std::string& path, std::wstring& wide, std::string* why) {
+  if (!path.empty() && Utf8ToUtf16Exact(path, wide)) return true;
+  if (why != nullptr) *why = path.empty() ? "no path given" : "the name is not valid Unicode";
+  return false;
+}
+
+bool FullPathOrReason(const std::wstring& path, std::wstring& full, std::string* why) {
+  if (FullPath(path, full)) return true;
+  if (why != nullptr) *why = ErrorText(GetLastError());
+  return false;
+}
+
 }  // namespace
 
 bool ToSystemPath(const std::string& path, std::wstring& wide, std::string* why) {
   wide.clear();
   std::wstring plain;
-  if (path.empty() || !Utf8ToUtf16Exact(path, plain)) {
-    if (why != nullptr) *why = path.empty() ? "no path given" : "the name is not valid Unicode";
-    return false;
-  }
+  if (!ToExactUtf16(path, plain, why)) return false;
   if (StartsWith(plain, L"\\\\?\\")) {  // already in the system's own form
     wide = std::move(plain);
     return true;
   }
   std::wstring full;
-  if (!FullPath(plain, full)) {
-    if (why != nullptr) *why = ErrorText(GetLastError());
-    return false;
-  }
+  if (!FullPathOrReason(plain, full, why)) return false;
   if (StartsWith(full, L"\\\\.\\")) {
     wide = std::move(full);  // a device, which has no long form
   } else if (StartsWith(full, L"\\\\")) {
@@ -53,4 +60,10 @@ bool ToSystemPath(const std::string& path, std::wstring& wide, std::string* why)
     wide = L"\\\\?\\" + full;
   }
   return true;
+}
+
+bool ToFullPath(const std::string& path, std::wstring& full, std::string* why) {
+  full.clear();
+  std::wstring plain;
+  return ToExactUtf16(path, plain, why) && FullPathOrReason(plain, full, why);
 }

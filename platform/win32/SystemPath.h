@@ -8,3 +8,7 @@
 // False when path is empty, is not valid UTF-8, or cannot be made absolute; *why (when not null)
 // then holds the reason.
 bool ToSystemPath(const std::string& path, std::wstring& wide, std::string* why = nullptr);
+
+// The absolute form of path as Windows forms it ("." and ".." resolved, "/" turned into ""),
+// converted exactly but without the prefix: the path to show or to record. False as above.
+bool ToFullPath(const std::string& path, std::wstring& full, std::string* why = nullptr);

@@ -11,5 +11,6 @@ std::string LegacyTextToUtf8(const std::string& text) {
   if (length <= 0) return text;
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return Utf16ToUtf8(wide);
+  // The system's conversion gives whole characters: the exact spelling of what it read.
+  return SystemNameToUtf8(wide);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/TextConversion.h"
+
 namespace {
 
 std::wstring ToUtf16(const std::string& text, DWORD flags) {
@@ -37,6 +39,17 @@ void AppendUtf8(std::string& out, uint32_t code) {
 
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The three-byte form of a surrogate at text[at], ED A0..BF 80..BF, as SystemNameToUtf8 writes
+// an unpaired one; its code unit in unit.
+bool SurrogateFormAt(const std::string& text, size_t at, wchar_t& unit) {
+  if (text.size() - at < 3) return false;
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  if (byte(0) != 0xED || byte(1) < 0xA0 || byte(1) > 0xBF || !IsContinuationByte(text[at + 2]))
+    return false;
+  unit = static_cast<wchar_t>(0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+  return true;
+}
 
 }  // namespace
 
@@ -73,4 +86,20 @@ std::string SystemNameToUtf8(const std::wstring& name) {
     }
   }
   return out;
+}
+
+std::wstring Utf8ToSystemName(const std::string& text) {
+  // The system converts the runs between surrogate forms, as the lenient conversion does.
+  std::wstring wide;
+  size_t run = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    wchar_t unit;
+    if (!SurrogateFormAt(text, at, unit)) continue;
+    wide += ToUtf16(text.substr(run, at - run), 0);
+    wide += unit;
+    at += 2;
+    run = at + 1;
+  }
+  wide += ToUtf16(text.substr(run), 0);
+  return wide;
 }

@@ -15,3 +15,9 @@ bool Utf8ToUtf16Exact(const std::string& text, std::wstring& wide);
 // surrogate keeps its own three-byte form (ED A0..BF xx), which is not valid UTF-8, so every
 // exact conversion refuses the name: nothing can open or rename another file in its place.
 std::string SystemNameToUtf8(const std::wstring& name);
+
+// The way back, for a text that returns to the system as it came (an edit box's text, which may
+// be such a name): SystemNameToUtf8(Utf8ToSystemName(t)) == t for every t it gave. Valid UTF-8
+// and the three-byte forms of surrogates convert exactly; any other byte that is no UTF-8
+// becomes U+FFFD.
+std::wstring Utf8ToSystemName(const std::string& text);

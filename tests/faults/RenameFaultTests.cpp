@@ -79,34 +79,30 @@ class RenameFaults : public ::testing::Test {
   TRecordingDialogs Dialogs;
 };
 
-TEST_F(RenameFaults, ARenameRefusedAtFileNKeepsTheEarlierRenamesAndLeavesTheRestUntouched) {
-  for (const int n : {1, 3, PhotoCount}) {
-    SCOPED_TRACE("refused at file " + std::to_string(n));
-    TTempDir root;
-    const std::string folder = root.Path();
-    for (int i = 1; i <= PhotoCount; ++i) root.Write(PhotoName(i), CameraJpeg(DateTimeOf(i)));
-    const TFolderState before = ReadFolderState(folder);
-    TFaultyFileServices faulty(SystemFileServices());
-    faulty.RefuseRenameAt(n);
-    TRecordingDialogs dialogs;
-    std::string selectedFolder;
+// A rename refused at file N: the first photo, one in the middle, the last.
+class ARenameRefused : public RenameFaults, public ::testing::WithParamInterface<int> {};
 
-    EXPECT_EQ(RenameFolder(folder, "", selectedFolder, dialogs, faulty), TRenameOutcome::Stopped);
+TEST_P(ARenameRefused, KeepsTheEarlierRenamesAndLeavesTheRestUntouched) {
+  const int n = GetParam();
+  AddPhotos(PhotoCount);
+  const TFolderState before = ReadFolderState(Folder);
+  Faulty.RefuseRenameAt(n);
 
-    ASSERT_EQ(faulty.RenamesAsked().size(), static_cast<size_t>(n)) << "the run stops at file N";
-    std::vector<std::pair<std::string, std::string>> done;
-    for (int i = 0; i < n - 1; ++i) {
-      done.emplace_back(BaseName(faulty.RenamesAsked()[i].first),
-                        BaseName(faulty.RenamesAsked()[i].second));
-      EXPECT_EQ(done.back().second, DateNameOf(done.back().first));
-    }
-    const std::vector<std::string> expectedMessages{"Error. Rename failed.",
-                                                    std::to_string(n - 1) + " files renamed."};
-    EXPECT_EQ(dialogs.Messages(), expectedMessages);
-    ExpectFolder(folder, AfterRenames(before, done));
-    CountFaults(faulty.FaultsInjected());
-  }
+  EXPECT_EQ(Run(), TRenameOutcome::Stopped);
+
+  ASSERT_EQ(Faulty.RenamesAsked().size(), static_cast<size_t>(n)) << "the run stops at file N";
+  const std::vector<std::pair<std::string, std::string>> done = FirstRenames(n - 1);
+  for (const auto& [from, to] : done) EXPECT_EQ(to, DateNameOf(from));
+  EXPECT_EQ(Dialogs.Messages(),
+            (std::vector<std::string>{"Error. Rename failed.",
+                                      std::to_string(n - 1) + " files renamed."}));
+  ExpectFolder(Folder, AfterRenames(before, done));
 }
+
+INSTANTIATE_TEST_SUITE_P(RenameFaults, ARenameRefused, ::testing::Values(1, 3, PhotoCount),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                           return "AtFile" + std::to_string(row.param);
+                         });
 
 TEST_F(RenameFaults, ATargetNameThatAppearsBetweenListingAndRenameIsNeverReplaced) {
   AddPhotos(3);

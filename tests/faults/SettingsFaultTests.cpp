@@ -134,16 +134,16 @@ TEST_F(SettingsFaults, SavingIntoAHostileFileChangesOnlyTheSavedKeysLines) {
 }
 
 TEST_F(SettingsFaults, ASaveThatFailsAtAnyStepLeavesAHostileFileWhole) {
-  const TReplaceStep steps[] = {TReplaceStep::CreateTemp, TReplaceStep::WriteTemp,
-                                TReplaceStep::FlushTemp, TReplaceStep::RenameOverTarget};
+  const TFileStep steps[] = {TFileStep::Create, TFileStep::Write, TFileStep::Flush,
+                             TFileStep::RenameOver};
   for (const THostileFile& file : HostileFiles()) {
-    for (const TReplaceStep step : steps) {
-      SCOPED_TRACE(file.Name + ", failing step " + std::to_string(static_cast<int>(step)));
+    for (const TFileStep step : steps) {
+      SCOPED_TRACE(file.Name + ", failing step " + StepName(step));
       WriteText(Dir, "Settings.ini", file.Before);
       NewForm();
       {
         // The very first write of the save fails; the routine stops there.
-        const TReplaceFault fault(FailReplaceAfter(0, step));
+        const TFileFault fault(FailFileAfter(0, step));
         CloseAt(Closing, "E:\\new\\");
       }
       CountFaults(1);

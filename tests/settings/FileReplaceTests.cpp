@@ -1,10 +1,12 @@
 // The whole-file read and the atomic replace under the settings file, with a fault at each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/FileReplace.h"
+#include "platform/FileReplaceBackend.h"
 #include "tests/settings/SettingsFiles.h"
 
 namespace {
@@ -68,20 +70,29 @@ TEST_F(FileReplaceTest, RefusesAFolderInPlaceOfTheFile) {
   EXPECT_EQ(Dir.Names(), OnlyTheFile);
 }
 
-TEST_F(FileReplaceTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile) {
+TEST_F(FileReplaceTest, AFailureAtAnyStepBeforeTheRenameLeavesTheOldFileWholeAndNoTemporaryFile) {
   const std::string old = "[SETTINGS]\nPath=" + std::string(5000, 'o') + "\n";
   const std::string replacement = "[SETTINGS]\nPath=" + std::string(9000, 'n') + "\n";
-  for (const TReplaceStep step : {TReplaceStep::CreateTemp, TReplaceStep::WriteTemp,
-                                  TReplaceStep::FlushTemp, TReplaceStep::RenameOverTarget}) {
-    SCOPED_TRACE("failing step " + std::to_string(static_cast<int>(step)));
+  // The folder entry is put on the disk after the rename: the replace has happened by then.
+  const struct {
+    TFileStep step;
+    bool replaced;
+  } rows[] = {
+      {TFileStep::Create, false},     {TFileStep::Write, false},     {TFileStep::Flush, false},
+      {TFileStep::RenameOver, false}, {TFileStep::SyncFolder, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("failing step " + StepName(row.step));
     WriteText(Dir, "Settings.ini", old);
     {
-      const TReplaceFault fault(FailReplaceAfter(0, step));
+      const TFileFault fault(FailFileAfter(0, row.step));
       std::string why;
-      EXPECT_FALSE(ReplaceFileAtomically(FileName, replacement, &why));
-      EXPECT_NE(why.find("injected"), std::string::npos) << why;
+      EXPECT_EQ(ReplaceFileAtomically(FileName, replacement, &why), row.replaced);
+      if (!row.replaced) {
+        EXPECT_NE(why.find("injected"), std::string::npos) << why;
+      }
     }
-    EXPECT_EQ(ReadText(Dir, "Settings.ini"), old);
+    EXPECT_EQ(ReadText(Dir, "Settings.ini"), row.replaced ? replacement : old);
     EXPECT_EQ(Dir.Names(), OnlyTheFile);
   }
   // Without the fault the same replace goes through.
@@ -90,9 +101,27 @@ TEST_F(FileReplaceTest, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile
 }
 
 TEST_F(FileReplaceTest, AFailedFirstWriteLeavesNoFileAtAll) {
-  const TReplaceFault fault(FailReplaceAfter(0, TReplaceStep::RenameOverTarget));
+  const TFileFault fault(FailFileAfter(0, TFileStep::RenameOver));
   EXPECT_FALSE(ReplaceFileAtomically(FileName, "new"));
   EXPECT_TRUE(Dir.Names().empty());
+}
+
+TEST_F(FileReplaceTest, TakenTemporaryNamesAreSkippedAndLeftAsTheyWere) {
+  WriteText(Dir, "Settings.ini", "old");
+  // Whatever this process's id, its first temporary names are taken: every entry that looks
+  // like one is left alone, and the replace takes the next free name.
+  std::vector<std::string> names = OnlyTheFile;
+  for (int n = 0; n < 3; ++n) {
+    const std::string taken = "Settings.ini." + std::to_string(FileReplaceBackend::ProcessId()) +
+                              "." + std::to_string(n) + ".tmp";
+    WriteText(Dir, taken, "someone else's");
+    names.push_back(taken);
+  }
+  std::sort(names.begin(), names.end());
+  std::string why;
+  EXPECT_TRUE(ReplaceFileAtomically(FileName, "new", &why)) << why;
+  EXPECT_EQ(ReadText(Dir, "Settings.ini"), "new");
+  EXPECT_EQ(Dir.Names(), names);
 }
 
 #ifndef _WIN32

@@ -1,3 +1,6 @@
+// The settings routines over a headless form: what each run of the program loads and saves, the
+// bounds before a maximize, a window brought back onto the screen, the places the file may live,
+// and saves that the file system refuses, which leave the file whole and show nothing.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -188,7 +191,7 @@ TEST_F(SettingsTest, AReadOnlyFileStaysAsItWasAndNothingIsReported) {
 }
 
 TEST_F(SettingsTest, AnUnwritableFolderLeavesNoFileAndTheNextStartUsesTheDefaults) {
-  const TReplaceFault fault([](TReplaceStep step) { return step != TReplaceStep::CreateTemp; });
+  const TFileFault fault([](TFileStep step) { return step != TFileStep::Create; });
   Form->Place({1, 2, 3, 4});
   Maximize();
   Close();
@@ -200,14 +203,14 @@ TEST_F(SettingsTest, AnUnwritableFolderLeavesNoFileAndTheNextStartUsesTheDefault
 
 TEST_F(SettingsTest, AWriteThatFailsPartWayStopsTheRoutineAtThatKeyAndKeepsTheFileWhole) {
   const std::string old = "[SETTINGS]\nPath=old\n; kept\n";
-  for (const TReplaceStep step : {TReplaceStep::WriteTemp, TReplaceStep::RenameOverTarget}) {
-    SCOPED_TRACE("failing step " + std::to_string(static_cast<int>(step)));
+  for (const TFileStep step : {TFileStep::Write, TFileStep::RenameOver}) {
+    SCOPED_TRACE("failing step " + StepName(step));
     WriteText(Dir, "Settings.ini", old);
     Form->Place({1, 2, 3, 4});
     Form->Edit1.SetText("new");
     {
       // The first two keys are written, the third write fails, the rest are not tried.
-      const TReplaceFault fault(FailReplaceAfter(2, step));
+      const TFileFault fault(FailFileAfter(2, step));
       Close();
     }
     EXPECT_EQ(Text(), "[SETTINGS]\nPath=old\nWindow width=3\nWindow height=4\n; kept\n");

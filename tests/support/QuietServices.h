@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Main.h"
+#include "app/AppServices.h"
 #include "tests/support/RecordingDialogs.h"
 
 class TNoServices final : public TAppServices {
@@ -25,6 +25,7 @@ class TNoServices final : public TAppServices {
   bool BrowseForFolder(const std::string&, const std::string&, std::string&) override {
     return false;
   }
+  TFileServices& Files() override { return SystemFileServices(); }
   std::vector<std::string> Arguments() override { return {}; }
   bool FileLocalTime(const std::string&, TLocalTime&) override { return false; }
   std::string FormatShortDate(const TLocalTime&) override { return std::string(); }

@@ -10,7 +10,8 @@
 
 #include "app/Main.h"
 #include "app/Settings.h"
-#include "platform/Form.h"
+#include "forms/Form.h"
+#include "forms/Screen.h"
 #include "tests/support/QuietServices.h"
 #include "tests/support/TempDir.h"
 

@@ -9,7 +9,9 @@
 
 #include "app/Main.h"
 #include "app/Settings.h"
+#include "forms/Screen.h"
 #include "platform/FileSystem.h"
+#include "tests/support/FaultyFileServices.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -40,6 +42,7 @@ class TScriptedServices final : public TAppServices, public TDialogs {
     if (!BrowseAnswer.empty()) chosen = BrowseAnswer;
     return !BrowseAnswer.empty();
   }
+  TFileServices& Files() override { return *FilesGiven; }
   std::vector<std::string> Arguments() override { return Args; }
   bool FileLocalTime(const std::string& path, TLocalTime& time) override {
     Calls.push_back("time of " + path);
@@ -58,6 +61,7 @@ class TScriptedServices final : public TAppServices, public TDialogs {
   std::string BrowseAnswer;  // empty: the user cancels
   std::vector<std::string> Args;
   TLocalTime FileTime{2024, 3, 9, 14, 5, 7};
+  TFileServices* FilesGiven = &SystemFileServices();
 };
 
 std::string ExeFolder() {
@@ -177,6 +181,19 @@ TEST_F(Form, RenameRunsOverTheFolderBoxWithOneConfirmation) {
                         photos.Path() + "\r\rThere is no undo for this action. Continue?",
                     "1 files renamed."}));
   EXPECT_EQ(photos.Names(), TLines{"2005-06-12 14-33-01 Trip.jpg"});
+}
+
+TEST_F(Form, RenameWorksOnTheFilesTheServicesGive) {
+  TTempDir photos;
+  photos.Write("IMG_0001.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  TFaultyFileServices refusing(SystemFileServices());
+  refusing.RefuseRenameAt(1);
+  Services.FilesGiven = &refusing;
+  App.Edit1.SetText(photos.Path());
+  App.Button2Click();
+  EXPECT_EQ(refusing.RenamesAsked().size(), 1u);
+  EXPECT_EQ(Services.Shown.back(), "0 files renamed.");
+  EXPECT_EQ(photos.Names(), TLines{"IMG_0001.jpg"});
 }
 
 TEST_F(Form, RenameWithAnEmptyFolderBoxAsksNothing) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/win32/Screen.h"
-#include "platform/win32/Window.h"
+#include "forms/win32/Screen.h"
+#include "forms/win32/Window.h"
 
 namespace {
 

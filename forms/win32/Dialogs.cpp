@@ -1,4 +1,4 @@
-#include "platform/win32/Dialogs.h"
+#include "forms/win32/Dialogs.h"
 
 #include <windows.h>
 // after windows.h, which it builds on
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/win32/Application.h"
+#include "forms/win32/Application.h"
 #include "platform/win32/Scoped.h"
 #include "platform/win32/Utf16.h"
 
@@ -114,7 +114,7 @@ void ShowErrorBox(const std::string& text) {
 bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
                      std::string& chosen) {
   const std::wstring title = Utf8ToUtf16(caption);
-  const std::wstring start = Utf8ToUtf16(startFolder);
+  const std::wstring start = Utf8ToSystemName(startFolder);
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW info = {};
   info.hwndOwner = Application.MainWindow();
@@ -133,6 +133,6 @@ bool BrowseForFolder(const std::string& caption, const std::string& startFolder,
                              GPFIDL_DEFAULT))
     return false;
   path.resize(wcslen(path.c_str()));
-  chosen = Utf16ToUtf8(path);
+  chosen = SystemNameToUtf8(path);
   return true;
 }

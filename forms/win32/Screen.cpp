@@ -1,8 +1,8 @@
-#include "platform/win32/Screen.h"
+#include "forms/win32/Screen.h"
 
 #include <windows.h>
 
-#include "platform/Form.h"
+#include "forms/Screen.h"
 
 int ScreenDpi() {
   const HDC screen = GetDC(nullptr);

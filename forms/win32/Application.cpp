@@ -1,7 +1,7 @@
-#include "platform/win32/Application.h"
+#include "forms/win32/Application.h"
 
+#include "forms/win32/Dialogs.h"
 #include "platform/Exception.h"
-#include "platform/win32/Dialogs.h"
 
 TApplication Application;
 

@@ -1,8 +1,8 @@
-// The form classes of the platform layer: a form's outer bounds and window state, and the text
-// of an edit box. A form without a window (headless) keeps these values itself, so the form's
-// logic runs and is tested without a display; a real window attaches a peer that applies them.
-// Bounds and the screen's size are in pixels at 96 dots per inch, whatever the screen's
-// resolution: only the real window's peer converts them to the screen's pixels.
+// The form classes: a form's outer bounds and window state, and the text of an edit box. A form
+// without a window (headless) keeps these values itself, so the form's logic runs and is tested
+// without a display; a real window (forms/win32/Window.h) attaches a peer that applies them.
+// Bounds are in pixels at 96 dots per inch, whatever the screen's resolution: only the real
+// window's peer converts them to the screen's pixels.
 #pragma once
 
 #include <cstdint>
@@ -78,24 +78,3 @@ class TEdit {
   TEditPeer* FPeer = nullptr;
   std::string FText;
 };
-
-// The primary display's size in 96-dpi pixels. Without a display it is 1024 x 768, or the size
-// that SetHeadlessSize fixed (which also overrides a real display, for tests).
-class TScreen {
- public:
-  int32_t Width() const;
-  int32_t Height() const;
-  void SetHeadlessSize(int32_t width, int32_t height);
-  // True when some part of bounds lies on the usable area of a display, where the user can
-  // reach it; headless, on the one screen of the headless size at 0, 0.
-  bool Shows(const TBounds& bounds) const;
-
- private:
-  bool HeadlessShows(const TBounds& bounds) const;
-
-  int32_t FWidth = 1024;
-  int32_t FHeight = 768;
-  bool FHeadless = false;
-};
-
-extern TScreen Screen;

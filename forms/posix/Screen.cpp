@@ -1,4 +1,4 @@
-#include "platform/Form.h"
+#include "forms/Screen.h"
 
 // Without a display the primary screen is the headless size.
 int32_t TScreen::Width() const { return FWidth; }

@@ -7,7 +7,7 @@
 
 #include "platform/Console.h"
 
-namespace ConsoleSystem {
+namespace ConsoleBackend {
 
 bool IsTerminal(TConsoleStream stream);
 // Shows text on the terminal the stream is.
@@ -16,4 +16,4 @@ void WriteTerminal(TConsoleStream stream, std::string_view text);
 void WriteBytes(TConsoleStream stream, std::string_view bytes);
 bool ReadLine(std::string& line);
 
-}  // namespace ConsoleSystem
+}  // namespace ConsoleBackend

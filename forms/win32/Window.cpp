@@ -1,9 +1,9 @@
-#include "platform/win32/Window.h"
+#include "forms/win32/Window.h"
 
 #include <exception>
 
-#include "platform/win32/Application.h"
-#include "platform/win32/Screen.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/Screen.h"
 #include "platform/win32/Utf16.h"
 
 TWin32Window::~TWin32Window() {
@@ -170,11 +170,13 @@ std::string WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(
       static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return Utf16ToUtf8(text);
+  return SystemNameToUtf8(text);
 }
 
 std::string TWin32EditPeer::GetText() const { return WindowText(FEdit); }
 
+// The folder box holds a path, which may name a folder the browser gave: the text goes in and
+// comes out exactly, an unpaired surrogate too, so that a run never works on another folder.
 void TWin32EditPeer::SetText(const std::string& text) {
-  SetWindowTextW(FEdit, Utf8ToUtf16(text).c_str());
+  SetWindowTextW(FEdit, Utf8ToSystemName(text).c_str());
 }

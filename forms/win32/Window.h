@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/Form.h"
+#include "forms/Form.h"
 
 class TWin32Window {
  public:
@@ -66,7 +66,7 @@ class TWin32FormPeer final : public TWindowPeer {
   TWindowState FStateBeforeShow = wsNormal;
 };
 
-// A single-line edit control's text.
+// A single-line edit control's text, as exact as the system holds it (see Utf8ToSystemName).
 class TWin32EditPeer final : public TEditPeer {
  public:
   explicit TWin32EditPeer(HWND edit) : FEdit(edit) {}
@@ -77,5 +77,5 @@ class TWin32EditPeer final : public TEditPeer {
   HWND FEdit;
 };
 
-// The text of any window.
+// The text of any window, as SystemNameToUtf8 spells it.
 std::string WindowText(HWND window);

@@ -1,0 +1,49 @@
+#include "platform/Paths.h"
+
+#include <algorithm>
+
+namespace {
+
+// Where the last component of path starts.
+size_t NameStart(std::string_view path) {
+  size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return start;
+}
+
+// Where the extension of path's last component starts, or path.size() when it has none.
+size_t ExtensionStart(std::string_view path) {
+  const size_t name = NameStart(path);
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot <= name) return path.size();
+  if (path.substr(name) == "..") return path.size();
+  return dot;
+}
+
+}  // namespace
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && IsPathSeparator(path.back());
+}
+
+std::string FolderOf(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
+
+std::string NativeSeparators(std::string relative) {
+  std::replace(relative.begin(), relative.end(), '/', PathDelim);
+  return relative;
+}
+
+std::string WithExtension(std::string_view name, std::string_view extension) {
+  std::string result(name.substr(0, ExtensionStart(name)));
+  if (!extension.empty() && extension.front() != '.') result += '.';
+  result += extension;
+  return result;
+}
+
+std::string InsertBeforeExtension(std::string_view name, std::string_view text) {
+  const size_t at = ExtensionStart(name);
+  std::string result(name.substr(0, at));
+  result += text;
+  result += name.substr(at);
+  return result;
+}

@@ -1,0 +1,32 @@
+// Paths as byte strings: the folder part of a path, its final separator, native separators, and
+// names with another extension or with a text before it. Pure text: nothing here asks the system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"  // PathDelim, the separator this platform's paths are built with
+
+// '/' on every platform, and '\' on Windows, where it is the native one. A POSIX name may hold
+// a '\' as any other character.
+constexpr bool IsPathSeparator(char c) { return c == '/' || c == PathDelim; }
+
+bool EndsWithSeparator(std::string_view path);
+
+// Everything up to and including the last separator ("C:\Photos\" of "C:\Photos\a.jpg"); empty
+// when path has no separator.
+std::string FolderOf(std::string_view path);
+
+// A '/'-separated relative path with this platform's separators.
+std::string NativeSeparators(std::string relative);
+
+// The extension is the last component's text from its last "." on ("a.b.jpg": ".jpg"). A name
+// whose only "." is its first character (".hidden"), ".", ".." and a name without "." have none.
+
+// name with its extension replaced by extension (".jpg"; a missing leading "." is added), or
+// added where it has none; an empty extension removes the name's.
+std::string WithExtension(std::string_view name, std::string_view extension);
+
+// name with text inserted before its extension: "a.jpg" with " (2)" is "a (2).jpg"; a name
+// without one gets text at its end.
+std::string InsertBeforeExtension(std::string_view name, std::string_view text);
