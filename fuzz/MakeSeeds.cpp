@@ -1,6 +1,6 @@
-// make_seeds FOLDER: writes the fuzz targets' seed inputs into FOLDER/exif, FOLDER/ini,
-// FOLDER/datename and FOLDER/record, made with the project's fixture builders and the INI writer
-// itself.
+// make_seeds FOLDER: writes the fuzz targets' seed inputs into FOLDER/exif, FOLDER/formats,
+// FOLDER/ini, FOLDER/datename and FOLDER/record, made with the project's fixture builders and the
+// INI writer itself.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "tests/support/BmffBuilder.h"
+#include "tests/support/ContainerBuilder.h"
 #include "tests/support/JpegBuilder.h"
 
 namespace {
@@ -68,6 +70,44 @@ std::string IniInput(uint8_t choice, const std::string& value, const std::string
   input.push_back(static_cast<char>(value.size() & 0xFF));
   input.push_back(static_cast<char>(value.size() >> 8));
   return input + value + file;
+}
+
+// One file of each container, around a camera's TIFF structure.
+void FormatSeeds(const fs::path& folder) {
+  TExifBuilder camera;
+  const int ifd0 = camera.AddDirectory();
+  const int exif = camera.AddDirectory();
+  camera.AddEntry(ifd0, 0x010F, ttAscii, 6, camera.Ascii("Canon"));
+  camera.AddEntry(ifd0, 0x0132, ttAscii, 20, camera.Ascii("2005:06:12 14:33:01"));
+  camera.AddPointer(ifd0, 0x8769, exif);
+  camera.AddEntry(exif, 0x9003, ttAscii, 20, camera.Ascii("2005:06:12 14:33:01"));
+  const TBytes tiff = camera.Tiff();
+  const std::string xmp = XmpPacket(
+      "<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+      "exif:DateTimeOriginal=\"2019-07-14T09:21:11.47+02:00\"/>");
+
+  THeifBuilder heif;
+  heif.AddExif(camera, THeifBuilder::InIdat);
+  heif.AddXmp(xmp, THeifBuilder::InMdat);
+  Save(folder, "heic", Text(heif.File()));
+  Save(folder, "cr3", Text(Cr3File(tiff, tiff, tiff, xmp)));
+  Save(folder, "mov",
+       Text(FileTypeBox("qt  ", {"qt  "}) +
+            Box("moov", MovieHeader(0, 3501794363, 3501794363) +
+                            AppleMetadata({{"com.apple.quicktime.creationdate",
+                                            "2014-12-19T08:39:23+0800"}}))));
+  Save(folder, "png", Text(PngFile({PngChunk("eXIf", tiff)})));
+  Save(folder, "png-profile",
+       Text(PngFile({PngChunk("zTXt", PngCompressedText(
+                                          "Raw profile type exif",
+                                          ZlibStored(RawProfile("exif", BytesOf("Exif") +
+                                                                            TBytes{0, 0} + tiff))))})));
+  Save(folder, "webp", Text(WebpFile({WebpChunk("EXIF", tiff), WebpChunk("XMP ", BytesOf(xmp))})));
+  Save(folder, "tiff", Text(tiff));
+  Save(folder, "orf", Text(WithMagic(tiff, 0x4F52)));
+  Save(folder, "rw2", Text(WithMagic(tiff, 0x0055)));
+  Save(folder, "raf", Text(RafFile(camera.Jpeg())));
+  Save(folder, "xmp", xmp);
 }
 
 void IniSeeds(const fs::path& folder) {
@@ -146,6 +186,7 @@ int main(int argc, char** argv) {
   }
   const fs::path folder = argv[1];
   ExifSeeds(folder / "exif");
+  FormatSeeds(folder / "formats");
   IniSeeds(folder / "ini");
   DateNameSeeds(folder / "datename");
   RecordSeeds(folder / "record");

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVANE_FUZZ_BUILD:-$root/build/fuzz}
 seconds=${ZORVANE_FUZZ_SECONDS:-45}
 jobs=${ZORVANE_JOBS:-2}
+. "$root/scripts/counts.sh"
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DZORVANE_WERROR=ON >/dev/null &&
   cmake --build "$build" -j"$jobs" >/dev/null || {
@@ -22,8 +23,8 @@ rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds" || { echo "fuzz targets: make_seeds failed"; exit 1; }
 
 # target, longest input, dictionary
-targets=("exif 70000 exif.dict" "ini 4096 ini.dict" "datename 256 datename.dict"
-  "record 16384 record.dict")
+targets=("exif 70000 exif.dict" "formats 70000 formats.dict" "ini 4096 ini.dict"
+  "datename 256 datename.dict" "record 16384 record.dict")
 status=0
 for row in "${targets[@]}"; do
   read -r target maxLen dict <<<"$row"
@@ -40,8 +41,10 @@ for row in "${targets[@]}"; do
   execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' | tail -1)
   rate=$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}' | tail -1)
   if [ "$rc" -eq 0 ]; then
+    count passed 1
     echo "fuzz_$target: ${execs:-?} executions in ${seconds} s (${rate:-?}/s), no finding"
   else
+    count failed 1
     status=1
     echo "fuzz_$target: FINDING after ${execs:-?} executions (exit $rc); log $log"
     grep -E '^finding:|^  |ERROR: |SUMMARY: |Test unit written to' "$log" | head -20

@@ -7,6 +7,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "rename/RenameRecord.h"
 
 namespace {
@@ -376,11 +377,6 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
   }
 }
 
-std::string SystemPath(std::string relative) {
-  if (PathDelim != '/') std::replace(relative.begin(), relative.end(), '/', PathDelim);
-  return relative;
-}
-
 // The run's folders, the given one first, then each sub-folder before the next one of its
 // parent, in name order; relative paths ending in '/'.
 void ListFolders(const std::string& root, const std::string& relative, int depth,
@@ -388,7 +384,7 @@ void ListFolders(const std::string& root, const std::string& relative, int depth
   folders.push_back(relative);
   if (depth >= MaxFolderDepth) return;
   std::vector<std::string> names;
-  ListPlainSubFolders(root + SystemPath(relative),
+  ListPlainSubFolders(root + NativeSeparators(relative),
                       [&names](const std::string& name) { names.push_back(name); });
   std::sort(names.begin(), names.end(), TFileNameLess());
   for (const std::string& name : names)
@@ -453,7 +449,7 @@ size_t TPlan::Count(TStepKind kind) const {
                                            [kind](const TPlanStep& s) { return s.Kind == kind; }));
 }
 
-std::string TPlan::PathOf(const std::string& relative) const { return Root + SystemPath(relative); }
+std::string TPlan::PathOf(const std::string& relative) const { return Root + NativeSeparators(relative); }
 
 size_t TPlan::RenamesUnder(TProblemPolicy policy) const {
   size_t count = 0;
@@ -485,8 +481,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   TPlan plan;
   plan.Root = folder;
   plan.Recursive = options.Recursive;
-  if (!plan.Root.empty() && plan.Root.back() != PathDelim && plan.Root.back() != '/')
-    plan.Root += PathDelim;
+  if (!plan.Root.empty() && !EndsWithSeparator(plan.Root)) plan.Root += PathDelim;
 
   std::vector<std::string> folders;
   if (options.Recursive)

@@ -8,6 +8,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "platform/StringList.h"
 #include "platform/TextConversion.h"
 #include "rename/SimulatedFiles.h"
@@ -50,19 +51,6 @@ bool IsRenamableName(std::string_view path) {
   return FormatOfName(name) != nullptr && ExtensionOf(name).size() < name.size();
 }
 
-std::string_view FolderPart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
-std::string SystemPath(std::string relative) {
-  if (PathDelim != '/') std::replace(relative.begin(), relative.end(), '/', PathDelim);
-  return relative;
-}
-
-bool EndsWithSeparator(std::string_view path) {
-  return !path.empty() && (path.back() == PathDelim || path.back() == '/');
-}
 
 }  // namespace
 
@@ -153,7 +141,7 @@ bool ParseRenameRecord(std::string_view text, TRenameRecord& record, std::string
       return refuse("a name outside the folder, or one no photo can have");
     if (!IsRenamableName(oldName) || !IsRenamableName(newName))
       return refuse("a name of a kind no run renames");
-    if (FolderPart(oldName) != FolderPart(newName)) return refuse("a rename between folders");
+    if (FolderOf(oldName) != FolderOf(newName)) return refuse("a rename between folders");
     record.Lines.push_back({std::string(oldName), std::string(newName)});
   }
   if (lineNumber < 3 || record.Folder.empty()) return refuse("the record ends before its header");
@@ -185,7 +173,8 @@ bool LoadRenameRecord(const std::string& path, TRenameRecord& record, std::strin
   // Every sub-folder a line names must be a plain folder, so that no link leads undo out.
   std::map<std::string, bool> checked;
   for (const TRecordLine& line : record.Lines) {
-    std::string_view folders = FolderPart(line.Old);
+    const std::string folderPart = FolderOf(line.Old);
+    std::string_view folders = folderPart;
     std::string parent;
     while (!folders.empty()) {
       const size_t slash = folders.find('/');
@@ -194,7 +183,7 @@ bool LoadRenameRecord(const std::string& path, TRenameRecord& record, std::strin
       const std::string at = parent + name + "/";
       auto [it, fresh] = checked.try_emplace(at, true);
       if (fresh) {
-        const std::string parentPath = record.Folder + SystemPath(parent);
+        const std::string parentPath = record.Folder + NativeSeparators(parent);
         it->second = !EntryExists(parentPath + name) || IsPlainSubFolder(parentPath, name);
       }
       if (!it->second) {
@@ -217,8 +206,8 @@ TUndoResult UndoRecord(const TRenameRecord& record, TFileServices& files, TUndoO
   for (size_t done = 0; done < total; ++done) {
     observer.Progress(done, total);
     const TRecordLine& line = record.Lines[total - 1 - done];
-    const std::string oldPath = record.Folder + SystemPath(line.Old);
-    const std::string newPath = record.Folder + SystemPath(line.New);
+    const std::string oldPath = record.Folder + NativeSeparators(line.Old);
+    const std::string newPath = record.Folder + NativeSeparators(line.New);
     const bool oldExists = target.EntryExists(oldPath);
     const bool newExists = target.EntryExists(newPath);
     if (oldExists && !newExists) {

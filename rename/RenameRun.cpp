@@ -2,6 +2,7 @@
 
 #include "exif/kxExifStream.h"
 #include "platform/FileNames.h"
+#include "platform/Paths.h"
 #include "platform/Wildcard.h"
 
 namespace {
@@ -22,12 +23,6 @@ bool IsForbiddenNameChar(char c) {
     default:
       return false;
   }
-}
-
-bool EndsWithSeparator(const std::string& folder) {
-  if (folder.empty()) return false;
-  const char last = folder.back();
-  return last == PathDelim || last == '/';
 }
 
 }  // namespace

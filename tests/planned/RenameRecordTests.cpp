@@ -7,6 +7,7 @@
 
 #include "platform/Folders.h"
 #include "rename/RecordedRun.h"
+#include "tests/support/FileFaults.h"
 #include "rename/RenameRecord.h"
 #include "tests/planned/PlannedFolder.h"
 #include "tests/support/TempDir.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using TNames = std::vector<std::string>;
+
 
 class TQuietUndoObserver final : public TUndoObserver {
  public:
@@ -81,6 +83,30 @@ TEST(RenameRecord, ARecordedRunIsUndoneToTheFirstNamesAndBytes) {
   const TUndoResult again = Undo(record, observer);
   EXPECT_EQ(again.NotDone, 4u);
   EXPECT_EQ(again.TakenBack, 0u);
+}
+
+TEST(RenameRecord, ARecordThatCannotBeWrittenWholeRenamesNothing) {
+  for (const TFileStep step :
+       {TFileStep::Create, TFileStep::Write, TFileStep::Flush, TFileStep::SyncFolder}) {
+    SCOPED_TRACE(StepName(step));
+    TTempDir dir, elsewhere;
+    const TNames names{"IMG_1.jpg", "IMG_2.jpg"};
+    dir.Write("IMG_1.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "1"));
+    dir.Write("IMG_2.jpg", MarkedJpeg("2005:06:12 14:33:02", "", "2"));
+    TPlanOptions options;
+    options.Recordable = true;
+    const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
+    ASSERT_EQ(plan.Count(TStepKind::Rename), 2u);
+    TQuietRunObserver observer;
+    const TFileFault fault(FailFileAfter(0, step));
+    const TRecordedResult result = RunRecorded(plan, TProblemPolicy::KeepGoing,
+                                               elsewhere.Path() + "run.record",
+                                               SystemFileServices(), observer);
+    EXPECT_EQ(result.Outcome, TRecordedOutcome::NotBegun);
+    EXPECT_NE(result.Why.find("injected"), std::string::npos) << result.Why;
+    EXPECT_EQ(result.Run.Renamed, 0u);
+    EXPECT_EQ(dir.Names(), names);
+  }
 }
 
 TEST(RenameRecord, UndoLeavesConflictsAloneAndNeverReplacesAFile) {
