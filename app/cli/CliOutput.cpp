@@ -60,9 +60,9 @@ std::string HelpText() {
          "  tags FILE...         prints each file's EXIF tag list, one \"name=value\" line per "
          "tag\n"
          "                         zorvane-cli tags IMG_0001.jpg\n"
-         "  rename FOLDER [TEXT] renames FOLDER's *.jpg photos to \"YYYY-MM-DD HH-MM-SS[ "
-         "TEXT].jpg\"\n"
-         "                       after their EXIF date, after one confirmation\n"
+         "  rename FOLDER [TEXT] renames FOLDER's *.jpg photos (with --types, its other photos\n"
+         "                       and videos too) to \"YYYY-MM-DD HH-MM-SS[ TEXT].jpg\" after\n"
+         "                       their date, after one confirmation\n"
          "                         zorvane-cli rename ~/Photos Holiday\n"
          "  undo RECORD          takes back the renames of a run written with --record\n"
          "                         zorvane-cli undo ~/holiday.record\n" +
