@@ -1,5 +1,6 @@
 // zorvane_hostile: generates hostile photo files and reads each one the two ways the program
-// does, the full tag list (the console tool's "tags") and the date lookup of the rename run.
+// does, the full tag list (the console tool's "tags") and the date lookup of the rename run;
+// and mutations of a file of each container format, read by every container reader.
 // It reports the outcome, the time and the peak heap memory of every kind of input, and fails
 // when an input crashes the reader, lets out an error that is not the reader's own, breaks the
 // form of the tag list, makes the two readers disagree, takes over 64 MiB, or runs so long
@@ -14,9 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "exif/DateSink.h"
 #include "exif/TiffTypes.h"
 #include "exif/kxExifStream.h"
+#include "formats/Formats.h"
+#include "platform/StringList.h"
 #include "tests/hostile/HeapMeter.h"
+#include "tests/support/BmffBuilder.h"
+#include "tests/support/ContainerBuilder.h"
 #include "tests/support/ExifAgreement.h"
 #include "tests/support/TempDir.h"
 
@@ -142,6 +148,53 @@ class TRow {
     }
     const std::string disagreement = Disagreement(tags, date);
     if (!disagreement.empty()) Fail(where, disagreement);
+  }
+
+  // Reads the bytes with every container reader of the format table, as the tag list and past
+  // damage as the planned run does, and their XMP dates: one reading, measured as a whole.
+  void ReadContainers(const TBytes& file, const std::string& label) {
+    const std::string where = FName + ", " + label;
+    std::string problem;
+    const TFormat* own = FormatToRead(std::span<const uint8_t>(file.data(), file.size()), "");
+    const TReading r = Measure([&] {
+      TExifReading reading;
+      reading.Outcome = own == nullptr ? "no format" : std::string(own->Name) + " damaged";
+      TMemorySource source(file);
+      for (const TFormat& format : Formats()) {
+        if (format.Read == nullptr) continue;
+        TStringList list;
+        TTagListSink tags(list);
+        TDateSink past(true);
+        TFileReading whole, again, xmp;
+        try {
+          format.Read(source, TReadPart::Exif, tags, whole);
+          format.Read(source, TReadPart::Exif, past, again);
+          format.Read(source, TReadPart::Xmp, past, xmp);
+        } catch (const Exception& e) {
+          if (e.Message() != "Out of bounds" && problem.empty())
+            problem = std::string(format.Name) + " raised " + e.Message();
+        } catch (const std::exception& e) {
+          if (problem.empty()) problem = std::string(format.Name) + " raised " + e.what();
+        }
+        for (int i = 0; i < list.Count() && problem.empty(); ++i) {
+          for (const char c : list[i])
+            if (static_cast<unsigned char>(c) < 32) problem = "a tag line holds a byte below 32";
+        }
+        if (&format == own && whole.Problem.empty())
+          reading.Outcome = std::string(format.Name) + (whole.ExifRead ? " read" : " false");
+      }
+      return reading;
+    });
+    ++FInputs;
+    ++InputsTried;
+    ++FOutcomes[r.Outcome];
+    if (!problem.empty()) Fail(where, problem);
+    if (TimeLimitApplies && r.Ms > HangLimitMs)
+      Fail(where, "the readers took " + std::to_string(r.Ms) + " ms");
+    if (r.PeakBytes > MemoryLimit)
+      Fail(where, "the readers used " + std::to_string(r.PeakBytes >> 10) + " KiB");
+    if (r.Ms > FWorst.Ms) FWorst.Ms = r.Ms, FWorst.MsInput = where;
+    if (r.PeakBytes > FWorst.PeakBytes) FWorst.PeakBytes = r.PeakBytes, FWorst.PeakInput = where;
   }
 
   // A failure of a member of the family found outside the two readings.
@@ -479,6 +532,68 @@ TBytes CameraLikePhoto(size_t& segmentStart, size_t& segmentEnd) {
   return file + scan + TBytes{0xFF, 0xD9};
 }
 
+// ---- containers ----
+
+// One file of each container the table reads, around one camera's TIFF structure.
+std::vector<std::pair<std::string, TBytes>> ContainerSeeds() {
+  TExifBuilder camera;
+  const int ifd0 = camera.AddDirectory();
+  const int exif = camera.AddDirectory();
+  camera.AddEntry(ifd0, 0x0132, ttAscii, 20, camera.Ascii("2005:06:12 14:33:01"));
+  camera.AddPointer(ifd0, tagExifIfd, exif);
+  camera.AddEntry(exif, 0x9003, ttAscii, 20, camera.Ascii("2005:06:12 14:33:01"));
+  const TBytes tiff = camera.Tiff();
+  const std::string xmp = XmpPacket(
+      "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+      "xmp:CreateDate=\"2019-07-14T09:21:11+02:00\"/>");
+  THeifBuilder heif;
+  heif.AddExif(camera, THeifBuilder::InIdat);
+  heif.AddXmp(xmp, THeifBuilder::InMdat);
+  return {
+      {"HEIC", heif.File()},
+      {"CR3", Cr3File(tiff, tiff, tiff, xmp)},
+      {"MOV", FileTypeBox("qt  ", {"qt  "}) +
+                  Box("moov", MovieHeader(0, 3501794363, 3501794363) +
+                                  AppleMetadata({{"com.apple.quicktime.creationdate",
+                                                  "2014-12-19T08:39:23+0800"}}))},
+      {"PNG",
+       PngFile({PngChunk("eXIf", tiff),
+                PngChunk("iTXt", PngInternationalText("XML:com.adobe.xmp", false, BytesOf(xmp)))})},
+      {"PNG raw profile",
+       PngFile({PngChunk(
+           "zTXt", PngCompressedText(
+                       "Raw profile type exif",
+                       ZlibStored(RawProfile("exif", BytesOf("Exif") + TBytes{0, 0} + tiff))))})},
+      {"WebP", WebpFile({WebpChunk("EXIF", tiff), WebpChunk("XMP ", BytesOf(xmp))})},
+      {"TIFF", tiff},
+      {"ORF", WithMagic(tiff, 0x4F52)},
+      {"RW2", WithMagic(tiff, 0x0055)},
+      {"RAF", RafFile(camera.Jpeg())},
+  };
+}
+
+// The seed with a few of its bytes, or one of its 32-bit words, changed: sizes and offsets set
+// to the values that break careless readers, as every container keeps sizes in 32-bit words.
+TBytes Mutated(const TBytes& seed, unsigned round) {
+  std::mt19937 random(round);
+  TBytes bytes = seed;
+  if (bytes.size() < 8) return bytes;
+  static constexpr uint32_t Words[] = {0, 1, 7, 8, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF8};
+  const int changes = 1 + static_cast<int>(random() % 3);
+  for (int c = 0; c < changes; ++c) {
+    const size_t at = random() % (bytes.size() - 4);
+    if (random() % 2 == 0) {
+      bytes[at] = static_cast<uint8_t>(random());
+      continue;
+    }
+    uint32_t word = Words[random() % std::size(Words)];
+    if (random() % 4 == 0) word = static_cast<uint32_t>(bytes.size() - at + random() % 3);
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(word >> (8 * (3 - i)));
+  }
+  if (random() % 8 == 0) bytes.resize(random() % bytes.size());
+  return bytes;
+}
+
 // ---- random bytes ----
 
 // A valid header and then 64 KiB of random bytes where IFD0 should be.
@@ -625,6 +740,12 @@ int main() {
       if (const std::string differs = FileAndMemoryDiffer(path, cut); !differs.empty())
         row.FailMember(label, differs);
     }
+  }
+  for (const auto& [name, seed] : ContainerSeeds()) {
+    TRow row("400 mutations of a " + name + " file, read by every container reader");
+    row.ReadContainers(seed, "whole");
+    for (unsigned round = 1; round <= 400; ++round)
+      row.ReadContainers(Mutated(seed, round), "mutation " + std::to_string(round));
   }
   {
     TRow row("64 KiB of random bytes after a valid header");
