@@ -24,6 +24,8 @@ TDateSink::TSlot TDateSink::SlotOf(uint8_t kind, uint16_t tag) {
   if (kind == ikMain) {
     if (tag == tagMake) return vMake;
     if (tag == tagModel) return vModel;
+    if (tag == tagDateTimeOriginal) return vTakenInIfd0;
+    if (tag == tagDateTimeDigitized) return vDigitizedInIfd0;
     return vNone;
   }
   if (kind != ikExif) return vNone;
@@ -88,9 +90,10 @@ const std::string& TDateSink::Value(TDateTag tag) const {
     case TDateTag::Modified:
       return FModified.DateTime();
     case TDateTag::Taken:
-      return FValues[vTaken].Text;
+      return FValues[vTaken].Found ? FValues[vTaken].Text : FValues[vTakenInIfd0].Text;
     default:
-      return FValues[vDigitized].Text;
+      return FValues[vDigitized].Found ? FValues[vDigitized].Text
+                                       : FValues[vDigitizedInIfd0].Text;
   }
 }
 

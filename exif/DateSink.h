@@ -1,6 +1,7 @@
 // The dates a photo's EXIF gives, kept from one walk of its directories: DateTime as the
-// window's date name takes it; DateTimeOriginal and DateTimeDigitized of the Exif directory with
-// the sub-seconds and zone offsets beside each date; and the camera's Make and Model.
+// window's date name takes it; DateTimeOriginal and DateTimeDigitized of the Exif directory (or
+// of IFD0, where some cameras write them, when the Exif directory has none) with the
+// sub-seconds and zone offsets beside each date; and the camera's Make and Model.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,8 @@ class TDateSink final : public TTagSink {
   enum TSlot {
     vTaken,
     vDigitized,
+    vTakenInIfd0,
+    vDigitizedInIfd0,
     vSubSecModified,
     vSubSecTaken,
     vSubSecDigitized,
