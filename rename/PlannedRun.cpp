@@ -432,7 +432,27 @@ std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& opti
       it->second = groups.size();
       groups.emplace_back();
     }
-    groups[it->second].Members.push_back(std::move(m));
+    TGroup& group = groups[it->second];
+    // Two files whose extensions differ only in letter case (a POSIX folder may hold IMG.JPG and
+    // IMG.jpg) would get one new name: the second is planned on its own.
+    const bool twin = std::any_of(group.Members.begin(), group.Members.end(),
+                                  [&](const TMember& o) { return o.Extension == m.Extension; });
+    if (twin)
+      groups.emplace_back().Members.push_back(std::move(m));
+    else
+      group.Members.push_back(std::move(m));
+  }
+  for (TGroup& group : groups) {
+    // A sidecar named after its file's extension too ("IMG_1234.CR2.xmp") follows only that file.
+    std::erase_if(group.Members, [&](const TMember& m) {
+      if (!m.Sidecar) return false;
+      const std::string_view inner =
+          std::string_view(m.Extension)
+              .substr(0, m.Extension.size() - ExtensionOf(m.Extension).size());
+      return !inner.empty() &&
+             std::none_of(group.Members.begin(), group.Members.end(),
+                          [&](const TMember& o) { return !o.Sidecar && o.Extension == inner; });
+    });
   }
   // Sidecars are renamed with a file, never on their own.
   std::erase_if(groups, [](const TGroup& group) {
@@ -449,7 +469,9 @@ size_t TPlan::Count(TStepKind kind) const {
                                            [kind](const TPlanStep& s) { return s.Kind == kind; }));
 }
 
-std::string TPlan::PathOf(const std::string& relative) const { return Root + NativeSeparators(relative); }
+std::string TPlan::PathOf(const std::string& relative) const {
+  return Root + NativeSeparators(relative);
+}
 
 size_t TPlan::RenamesUnder(TProblemPolicy policy) const {
   size_t count = 0;

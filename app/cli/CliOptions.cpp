@@ -146,9 +146,15 @@ std::vector<std::string> UsageWords(TCommandBit command) {
       words.push_back(word + "]");
       continue;
     }
-    std::string word = "[" + std::string(option.Name);
-    if (!option.Value.empty()) word += " " + std::string(option.Value);
-    words.push_back(word + "]");
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal plus a string here.
+    std::string word = "[";
+    word += option.Name;
+    if (!option.Value.empty()) {
+      word += ' ';
+      word += option.Value;
+    }
+    word += ']';
+    words.push_back(word);
   }
   words.emplace_back(Operands(command));
   return words;
@@ -200,8 +206,12 @@ std::string Filled(std::string_view text, size_t firstColumn, size_t indent) {
 
 // One option's lines in --help: name and value, the text at HelpColumn, the example below.
 std::string OptionLines(const TOption& option) {
-  std::string head = "  " + std::string(option.Name);
-  if (!option.Value.empty()) head += " " + std::string(option.Value);
+  std::string head = "  ";
+  head += option.Name;
+  if (!option.Value.empty()) {
+    head += ' ';
+    head += option.Value;
+  }
   std::string text = head;
   if (head.size() + 1 > HelpColumn) {
     text += '\n';

@@ -35,7 +35,9 @@ class TComputerZone {
   TComputerZone& operator=(const TComputerZone&) = delete;
 
  private:
+#ifndef _WIN32
   std::optional<std::string> FOld;
+#endif
 };
 
 // Whether the computer's clock is winterOffset seconds from UTC in mid-January 2021 and
