@@ -54,14 +54,14 @@ constexpr TOption Table[] = {
      "file whatever --types says and are never renamed on their own. The group takes its "
      "date from a RAW, else a HEIF, else a JPEG or another still, else a video; a file whose own "
      "date lies more than 10 s from it is planned on its own.",
-     "zorvane-cli rename --types raw,jpeg --no-companions ~/Camera"},
+     "zorvane-cli rename --no-companions --types raw,jpeg ~/Camera"},
     {"--video-time", "auto|utc|local", cbRename, 0, true,
      "How a video's movie header date is read when it has no date of its own with a zone "
      "(Apple's creation date): utc as the format defines it, told in the file's own zone or "
      "else this computer's; local as many cameras write it; or auto (the default): utc for "
      "phones (Apple, Android) and other writers known to keep UTC there, local for the rest. "
      "The preview says which date each video used and whether a zone was assumed.",
-     "zorvane-cli rename --types video --video-time local ~/Camcorder"},
+     "zorvane-cli rename --video-time local --types video ~/Camcorder"},
     {"--shift", "SHIFT", cbRename, 0, true,
      "Adds SHIFT to every date before it becomes a name, or takes it off with a leading -: "
      "[+|-]Y:M:D H:M:S, numbers left out from the left of each part, a SHIFT without a blank "

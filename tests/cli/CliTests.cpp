@@ -260,13 +260,15 @@ TEST(Cli, VersionAndHelp) {
   EXPECT_EQ(help.Status, 0);
   for (const char* option :
        {"--yes", "--dry-run", "--date", "--same-second", "--keep-going", "--all-or-nothing",
-        "--record", "--recursive", "--version", "--help"}) {
+        "--record", "--recursive", "--types", "--no-companions", "--video-time", "--shift",
+        "--shift-model", "--to-zone", "--name", "--version", "--help"}) {
     SCOPED_TRACE(option);
     // Each option is explained and shown in an example.
     EXPECT_NE(help.Output.find(std::string("\n  ") + option), std::string::npos);
-    EXPECT_NE(help.Output.find(std::string("zorvane-cli ") +
-                               (option[2] == 'v' || option[2] == 'h' ? "" : "rename ") + option),
-              std::string::npos);
+    const bool ofTheProgram = std::string(option) == "--version" || std::string(option) == "--help";
+    EXPECT_NE(
+        help.Output.find(std::string("zorvane-cli ") + (ofTheProgram ? "" : "rename ") + option),
+        std::string::npos);
   }
   EXPECT_EQ(RunCli("help rename").Status, 0);
   EXPECT_EQ(RunCli("help frobnicate").Status, 2);
@@ -285,6 +287,16 @@ TEST(Cli, UsageErrorsNameTheOption) {
       {"rename --recursive", "rename needs a FOLDER"},
       {"undo", "undo needs a RECORD"},
       {"undo --fast r", "unknown option --fast"},
+      {"rename --types pictures x", "--types pictures"},
+      {"rename --video-time noon x", "--video-time noon"},
+      {"rename --shift +1:x x", "--shift +1:x"},
+      {"rename --shift-model +1:00 x", "--shift-model +1:00"},
+      {"rename --to-zone mars x", "--to-zone mars"},
+      // A pattern that can give no plain file name is refused before anything is read: the
+      // folder does not even exist.
+      {"rename --name %Y/%m /no/such/folder", "--name %Y/%m"},
+      {"rename --name '%Y {nope}' /no/such/folder", "--name %Y {nope}"},
+      {"rename --name \"$(printf '%0300d' 0)\" /no/such/folder", "--name 000"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Args);
@@ -293,6 +305,30 @@ TEST(Cli, UsageErrorsNameTheOption) {
     EXPECT_NE(r.Output.find(row.Named), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("usage: zorvane-cli"), std::string::npos);
   }
+}
+
+TEST(Cli, ACameraRollIsTakenByKindAndTheRestCounted) {
+  TTempDir dir;
+  dir.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  TExifBuilder b;
+  b.AddEntry(b.AddDirectory(), 0x0132, ttAscii, 20, b.Ascii("2008:05:30 15:56:01"));
+  dir.Write("b.tif", b.Tiff());
+  dir.Write("c.TIF", b.Tiff());
+  const TSplitResult jpegOnly =
+      RunCliSplit("rename --dry-run --same-second number " + Quote(dir.Path()));
+  EXPECT_EQ(jpegOnly.Status, 0);
+  EXPECT_EQ(jpegOnly.Err, "Not taken: 2 files of other kinds (2 .tif); --types all takes them\n");
+  const TSplitResult all =
+      RunCliSplit("rename --dry-run --same-second number --types all " + Quote(dir.Path()));
+  EXPECT_EQ(all.Status, 0) << all.Err;
+  EXPECT_EQ(all.Out,
+            "a.jpg -> 2005-06-12 14-33-01.jpg\nb.tif -> 2008-05-30 15-56-01.tif\n"
+            "c.TIF -> 2008-05-30 15-56-01 (2).tif\nPlan: 3 to rename, 0 unchanged, 0 with a "
+            "problem\n");
+  const TResult tags = RunCli("tags " + Quote(dir.Path() + "b.tif"));
+  EXPECT_EQ(tags.Output, "# " + dir.Path() + "b.tif: true\nDateTime=2008:05:30 15:56:01\n");
+  const TResult none = RunCli("tags " + Quote(dir.Write("nothing.txt", BytesOf("words"))));
+  EXPECT_NE(none.Output.find("error: not a photo or video"), std::string::npos) << none.Output;
 }
 
 TEST(Cli, ADateNotInUtf8KeepsItsBytesInTheNameAndTheRecord) {
