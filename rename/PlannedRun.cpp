@@ -217,25 +217,27 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup
     if (best == group.Members.size() || better(best)) best = i;
   }
   group.Primary = group.Culprit = best;
-  TMember& primary = group.Members[best];
-  if (!primary.Dated) {
-    group.Problem = primary.Problem;
+  if (!group.Members[best].Dated) {
+    group.Problem = group.Members[best].Problem;
     return;
   }
+  // Copied: the members move as others are split off.
+  const std::string primaryName = group.Members[best].Name;
+  const TMoment primaryMoment = group.Members[best].Moment;
   for (size_t i = 0; i < group.Members.size();) {
     TMember& m = group.Members[i];
-    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment.Valid || !primary.Moment.Valid) {
+    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment.Valid || !primaryMoment.Valid) {
       ++i;
       continue;
     }
-    const int64_t apart = SecondsApart(m.Moment, primary.Moment);
+    const int64_t apart = SecondsApart(m.Moment, primaryMoment);
     if (apart <= CompanionSeconds) {
       ++i;
       continue;
     }
     TGroup& alone = split.emplace_back();
     alone.Members.push_back(std::move(m));
-    AddNote(alone.Note, "not a companion of " + primary.Name + ": its date is " +
+    AddNote(alone.Note, "not a companion of " + primaryName + ": its date is " +
                             GroupedCount(static_cast<size_t>(apart)) + " s apart");
     group.Members.erase(group.Members.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < group.Primary) --group.Primary;
