@@ -171,6 +171,20 @@ TEST(CameraRoll, ThePreviewSaysWhoseDateACompanionTakesAndWhyAnotherIsAlone) {
                     "is 3,600 s apart)"}));
 }
 
+TEST(CameraRoll, AMemberBeforeThePrimaryIsSplitOffByThePrimarysDate) {
+  TTempDir dir;
+  THeifBuilder avif("avif", {"avif", "mif1"});
+  avif.AddExif(ExifOf(AnHourOn), THeifBuilder::InMdat);
+  dir.Write("IMG_1.AVIF", avif.File());  // before the RAW in name order, after it in rank
+  dir.Write("IMG_1.CR2", Raw(At1));
+  dir.Write("IMG_1.JPG", Jpeg(At1Later));
+  EXPECT_EQ(PlanAndRun(dir, AllKinds()).Previews,
+            (TNames{"IMG_1.AVIF -> 2020-05-04 19-39-11.avif (not a companion of IMG_1.CR2: its "
+                    "date is 3,600 s apart)",
+                    "IMG_1.CR2 -> 2020-05-04 18-39-11.cr2",
+                    "IMG_1.JPG -> 2020-05-04 18-39-11.jpg (companion of IMG_1.CR2)"}));
+}
+
 TEST(CameraRoll, OnlyTheKindsAskedForAreTakenAndTheOthersCounted) {
   TTempDir dir;
   dir.Write("a.jpg", Jpeg(At1));
