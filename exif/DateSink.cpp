@@ -92,8 +92,7 @@ const std::string& TDateSink::Value(TDateTag tag) const {
     case TDateTag::Taken:
       return FValues[vTaken].Found ? FValues[vTaken].Text : FValues[vTakenInIfd0].Text;
     default:
-      return FValues[vDigitized].Found ? FValues[vDigitized].Text
-                                       : FValues[vDigitizedInIfd0].Text;
+      return FValues[vDigitized].Found ? FValues[vDigitized].Text : FValues[vDigitizedInIfd0].Text;
   }
 }
 

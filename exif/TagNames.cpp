@@ -152,9 +152,17 @@ std::string_view TableTagName(uint8_t kind, uint16_t tag) {
 }
 
 std::string GetTagName(uint8_t kind, uint16_t tag) {
-  if (const TTagRow* row = FindRow(kind, tag)) return std::string(row->Name);
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string name = "Tag 0000";
-  for (size_t i = 0; i < 4; ++i) name[7 - i] = Hex[(tag >> (4 * i)) & 0xF];
+  std::string name;
+  AppendTagName(name, kind, tag);
   return name;
+}
+
+void AppendTagName(std::string& text, uint8_t kind, uint16_t tag) {
+  if (const TTagRow* row = FindRow(kind, tag)) {
+    text.append(row->Name);
+    return;
+  }
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  text.append("Tag ");
+  for (int shift = 12; shift >= 0; shift -= 4) text.push_back(Hex[(tag >> shift) & 0xF]);
 }

@@ -19,3 +19,6 @@ std::string GetTagName(uint8_t kind, uint16_t tag);
 
 // The table's name for the tag without a copy; empty when the kind's table has no such row.
 std::string_view TableTagName(uint8_t kind, uint16_t tag);
+
+// Appends GetTagName's name for the tag to text, with no string of its own made.
+void AppendTagName(std::string& text, uint8_t kind, uint16_t tag);

@@ -146,7 +146,8 @@ int32_t AddToPosition(int32_t position, uint32_t delta) {
 }  // namespace
 
 std::string* TTagListSink::BeginLine(uint8_t kind, uint16_t tag) {
-  FLine = GetTagName(kind, tag);
+  FLine.clear();
+  AppendTagName(FLine, kind, tag);
   FLine.push_back('=');
   return &FLine;
 }
@@ -246,10 +247,14 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
                                   uint32_t& nextOffset) {
   SetPosition(static_cast<int32_t>(position));
   if (EndOfData()) return true;  // nextOffset stays 0: the chain ends here
+  // A directory whose count, entries or next offset the file cannot hold fails at that read,
+  // as the read would: false at once, with what was appended before.
   Charge(2);
+  if (!CanRead(2)) return false;
   const uint16_t entryCount = ReadWord();
   for (uint32_t i = 0; i < entryCount; ++i) {
     Charge(12);
+    if (!CanRead(12)) return false;
     const int32_t entryStart = Position();
     uint16_t tag, type;
     uint32_t count, valueField;
@@ -271,11 +276,12 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
       if (!FReadPastDamage) return false;
       NoteDamage(sink, kind, depth);
     } else if (!FReadPastDamage) {
-      ReadEntry(tag, type, count, valueField, entryStart, kind, sink, depth);
+      if (!ReadEntry(tag, type, count, valueField, entryStart, kind, sink, depth)) return false;
     } else {
       // One entry that cannot be read does not hide the entries after it.
       try {
-        ReadEntry(tag, type, count, valueField, entryStart, kind, sink, depth);
+        if (!ReadEntry(tag, type, count, valueField, entryStart, kind, sink, depth))
+          NoteDamage(sink, kind, depth);
       } catch (const Exception&) {
         if (FOverBudget) throw;
         NoteDamage(sink, kind, depth);
@@ -284,16 +290,17 @@ bool TkxExifStream::WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sin
     SetPosition(AddToPosition(entryStart, 12));
   }
   Charge(4);
+  if (!CanRead(4)) return false;
   nextOffset = ReadLong();
   return true;
 }
 
-void TkxExifStream::ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField,
+bool TkxExifStream::ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField,
                               int32_t entryStart, uint8_t kind, TTagSink& sink, int depth) {
   uint8_t subKind = 0;
   if (SubDirectoryKind(tag, subKind)) {
     // A pointer's value is read like any other (its reads can fail) but never shown.
-    ReadValue(type, count, valueField, entryStart, nullptr);
+    if (!ReadValue(type, count, valueField, entryStart, nullptr)) return false;
     // Jumping into a sub-directory and back costs buffer refills: charged, so that pointers
     // fanning out from every level cannot multiply the walk's work.
     Charge(SubDirectoryCost);
@@ -305,14 +312,15 @@ void TkxExifStream::ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint3
     }
   } else {
     std::string* line = sink.BeginLine(kind, tag);
-    ReadValue(type, count, valueField, entryStart, line);
+    if (!ReadValue(type, count, valueField, entryStart, line)) return false;
     if (line) sink.EndLine();
   }
+  return true;
 }
 
 // Places the reader where the entry's values are and reads them; text, when given, receives
 // the value text. Without text the same bytes are passed over, with the same checks.
-void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField,
+bool TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField,
                               int32_t entryStart, std::string* text) {
   const auto placeInEntry = [&] { SetPosition(AddToPosition(entryStart, 8)); };
   // A 32-bit sum, as for directories: a huge value offset wraps to a position before ExifBase.
@@ -327,7 +335,7 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
         // The value field is the value itself.
         if (text && type == ttLong) AppendDecimal(*text, valueField);
         if (text && type == ttSLong) AppendDecimal(*text, static_cast<int32_t>(valueField));
-        return;
+        return true;
       }
       placeAtOffset();
       break;
@@ -339,23 +347,25 @@ void TkxExifStream::ReadValue(uint16_t type, uint32_t count, uint32_t valueField
       count <= 4 ? placeInEntry() : placeAtOffset();
       break;
   }
-  if (count >= FirstUnreadCount) return;
+  if (count >= FirstUnreadCount) return true;
   const uint64_t bytes = uint64_t{count} * ValueSize(type);
   Charge(bytes);
+  // A value the file cannot hold fails before its text is made; a value nobody shows is not
+  // read, only held against the end of the file.
+  if (!CanRead(bytes)) return false;
   if (!text) {
-    // A value nobody shows is not read, only held against the end of the file.
     SkipBytes(bytes);
-    return;
+    return true;
   }
   AppendValueText(type, count, bytes, *text);
+  return true;
 }
 
 // The value text of count values of the type, bytes long in all, from Position on.
 void TkxExifStream::AppendValueText(uint16_t type, uint32_t count, uint64_t bytes,
                                     std::string& text) {
-  // A value the file cannot hold fails before its text is made; so the text is given its
-  // whole length at once (the budget bounds count).
-  CheckReadable(bytes);
+  // The value is in the file (ReadValue asked), so the text is given its whole length at once
+  // (the budget bounds count).
   text.reserve(text.size() + static_cast<size_t>(count * MaxValueChars(type)));
   // The values straight from the buffer, a span at a time; a value that the buffer's window
   // cuts in two is put together from its two parts.

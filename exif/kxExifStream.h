@@ -101,12 +101,13 @@ class TkxExifStream final : public TkxFileStream {
   bool WalkChain(uint32_t offset, uint8_t kind, TTagSink& sink, int depth);
   bool WalkDirectory(uint32_t position, uint8_t kind, TTagSink& sink, int depth,
                      uint32_t& nextOffset);
-  void ReadValue(uint16_t type, uint32_t count, uint32_t valueField, int32_t entryStart,
+  bool ReadValue(uint16_t type, uint32_t count, uint32_t valueField, int32_t entryStart,
                  std::string* text);
   void AppendValueText(uint16_t type, uint32_t count, uint64_t bytes, std::string& text);
   void Charge(uint64_t bytes);
-  // The entry's line, or its sub-directory, from the entry's fields.
-  void ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField,
+  // The entry's line, or its sub-directory, from the entry's fields. False for a value that
+  // lies past the end of the source, where reading it would raise "Out of bounds".
+  bool ReadEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueField,
                  int32_t entryStart, uint8_t kind, TTagSink& sink, int depth);
   // Damage that a sink reading past damage is told of; at depth 0 the walk's result becomes
   // false.

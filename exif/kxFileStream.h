@@ -64,14 +64,20 @@ class TkxFileStream {
     Advance(static_cast<uint32_t>(count));
     return FBuffer + at;
   }
-  // Raises "Out of bounds" exactly when reading the next count bytes would, reading none.
-  void CheckReadable(uint64_t count) {
-    if (count == 0) return;
+  // True exactly when the next count bytes can be read, reading none.
+  bool CanRead(uint64_t count) {
+    if (count == 0) return true;
     // The bytes are contiguous, so they can all be read exactly when the first and the last
     // can. Positions past the 32-bit range lie past the end of any file the reader handles.
-    if (count > static_cast<uint64_t>(INT32_MAX)) RaiseOutOfBounds();
+    if (count > static_cast<uint64_t>(INT32_MAX)) return false;
     const int64_t last = static_cast<int64_t>(FPosition) + static_cast<int64_t>(count) - 1;
-    if (last > INT32_MAX || FPosition < 0 || !FSource.HasByteAt(last)) RaiseOutOfBounds();
+    if (last > INT32_MAX || FPosition < 0) return false;
+    const int64_t windowEnd = static_cast<int64_t>(FBufferStart) + FBufferLength;
+    return (FPosition >= FBufferStart && last < windowEnd) || FSource.HasByteAt(last);
+  }
+  // Raises "Out of bounds" exactly when reading the next count bytes would, reading none.
+  void CheckReadable(uint64_t count) {
+    if (!CanRead(count)) RaiseOutOfBounds();
   }
   // Moves past the next count bytes without reading them, failing exactly when reading them
   // would fail; Position stays where it was on a failure.

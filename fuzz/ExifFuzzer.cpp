@@ -10,7 +10,8 @@
 #include "tests/support/ExifAgreement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string problem = ExifReadingsProblem(std::span<const uint8_t>(data, size));
+  // The reading past damage is fuzz_formats' to hold to the other two.
+  const std::string problem = ExifReadingsProblem(std::span<const uint8_t>(data, size), false);
   if (!problem.empty()) Finding("the two readings are unsound or disagree", Printable(problem));
   return 0;
 }

@@ -1,6 +1,7 @@
 // fuzz_formats: every container reader of the format table over the fuzzer's bytes, each as the
-// tag list reads it and as the planned run reads it past damage, and its XMP dates; and the XMP
-// date reader over the bytes as a packet. A finding is an error that is not the JPEG reader's
+// tag list reads it and as the planned run reads it past damage, and its XMP dates; the JPEG
+// reading past damage held to the two plain ones; and the XMP date reader over the bytes as a
+// packet. A finding is an error that is not the JPEG reader's
 // own ("Out of bounds"), a tag line without a name and "=" or with a byte below 32, or a date
 // of the XMP reader that claims to be valid but is no calendar date.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Exception.h"
 #include "platform/StringList.h"
+#include "tests/support/ExifAgreement.h"
 
 namespace {
 
@@ -49,7 +51,11 @@ void Read(const TFormat& format, TByteSource& source, TTagSink& sink, TReadPart 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TMemorySource source(std::span<const uint8_t>(data, size));
+  const std::span<const uint8_t> bytes(data, size);
+  // A JPEG read past damage finds what the two plain readings find in a file they read whole.
+  if (const std::string problem = ExifReadingsProblem(bytes); !problem.empty())
+    Finding("the readings of a JPEG disagree", Printable(problem));
+  TMemorySource source(bytes);
   for (const TFormat& format : Formats()) {
     if (format.Read == nullptr) continue;
     TStringList list;

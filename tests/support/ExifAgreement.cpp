@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "exif/DateSink.h"
+#include "exif/TagNames.h"
 #include "exif/kxExifStream.h"
 #include "formats/Jpeg.h"
 #include "platform/Exception.h"
@@ -31,28 +32,48 @@ void Run(TExifReading& reading, Read read) {
 
 }  // namespace
 
+// Makes each line as the full tag list does (GetTagName, "=", the value text) and checks it as
+// it ends: the lines themselves are not kept, but for the DateTime value a lookup in the list
+// would find, the first line whose name is "DateTime", letter case ignored.
+class TCheckedLines final : public TTagSink {
+ public:
+  explicit TCheckedLines(TExifReading& reading) : FReading(reading) {}
+  std::string* BeginLine(uint8_t kind, uint16_t tag) override {
+    FLine.clear();
+    AppendTagName(FLine, kind, tag);
+    FLine.push_back('=');
+    return &FLine;
+  }
+  void EndLine() override {
+    const size_t equals = FLine.find('=');
+    if (FReading.Problem.empty() && equals == 0)
+      FReading.Problem = "line " + std::to_string(FLines) + " has no name and \"=\"";
+    for (const char c : FLine) {
+      if (static_cast<unsigned char>(c) < 32 && FReading.Problem.empty())
+        FReading.Problem = "line " + std::to_string(FLines) + " holds a byte below 32";
+    }
+    if (!FDateTimeFound &&
+        SameTextIgnoringCase(std::string_view(FLine).substr(0, equals), "DateTime")) {
+      FDateTimeFound = true;
+      FReading.DateTime = FLine.substr(equals + 1);
+    }
+    if (FLine.size() >= 10 && FLine.compare(FLine.size() - 10, 10, "=[ ERROR ]") == 0)
+      ++FReading.ErrorLines;
+    ++FLines;
+  }
+
+ private:
+  TExifReading& FReading;
+  std::string FLine;
+  size_t FLines = 0;
+  bool FDateTimeFound = false;
+};
+
 TExifReading ReadTagList(std::span<const uint8_t> file) {
   TExifReading reading;
-  TStringList list;
   TMemorySource source(file);
-  TTagListSink sink(list);
+  TCheckedLines sink(reading);
   Run(reading, [&] { return ReadExifData(source, sink); });
-  for (int i = 0; i < list.Count() && reading.Problem.empty(); ++i) {
-    const std::string& line = list[i];
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos || equals == 0)
-      reading.Problem = "line " + std::to_string(i) + " has no name and \"=\"";
-    for (const char c : line) {
-      if (static_cast<unsigned char>(c) < 32)
-        reading.Problem = "line " + std::to_string(i) + " holds a byte below 32";
-    }
-  }
-  reading.DateTime = list.Values("DateTime");
-  for (int i = 0; i < list.Count(); ++i) {
-    const std::string& line = list[i];
-    if (line.size() >= 10 && line.compare(line.size() - 10, 10, "=[ ERROR ]") == 0)
-      ++reading.ErrorLines;
-  }
   return reading;
 }
 
@@ -83,13 +104,14 @@ std::string Disagreement(const TExifReading& tags, const TExifReading& date) {
   return std::string();
 }
 
-std::string ExifReadingsProblem(std::span<const uint8_t> file) {
+std::string ExifReadingsProblem(std::span<const uint8_t> file, bool withPastDamage) {
   const TExifReading tags = ReadTagList(file);
   const TExifReading date = ReadDateLookup(file);
   if (!tags.Problem.empty()) return "tag list: " + tags.Problem;
   if (!date.Problem.empty()) return "date lookup: " + date.Problem;
   if (std::string disagreement = Disagreement(tags, date); !disagreement.empty())
     return disagreement;
+  if (!withPastDamage) return std::string();
   const TExifReading past = ReadPastDamage(file);
   if (!past.Problem.empty()) return "reading past damage: " + past.Problem;
   // A file whose walk met no failure at all, not even in a sub-directory, is read past damage

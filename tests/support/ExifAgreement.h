@@ -31,7 +31,7 @@ TExifReading ReadPastDamage(std::span<const uint8_t> file);
 // the DateTime they found. "" when they agree.
 std::string Disagreement(const TExifReading& tags, const TExifReading& date);
 
-// Both readings of the file's bytes and the checks on them, and the reading past damage, which
-// must find what they find in a file they read whole: the first problem or disagreement found,
-// "" when the readings are sound and agree.
-std::string ExifReadingsProblem(std::span<const uint8_t> file);
+// Both readings of the file's bytes and the checks on them, and, withPastDamage, the reading
+// past damage, which must find what they find in a file they read whole: the first problem or
+// disagreement found, "" when the readings are sound and agree.
+std::string ExifReadingsProblem(std::span<const uint8_t> file, bool withPastDamage = true);
