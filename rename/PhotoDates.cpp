@@ -5,6 +5,7 @@
 
 #include "exif/DateSink.h"
 #include "formats/Formats.h"
+#include "formats/Xmp.h"
 #include "platform/FileStream.h"
 #include "rename/NamePattern.h"
 #include "rename/RenameRun.h"
@@ -170,11 +171,19 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
       } catch (const std::exception&) {
       }
     }
-    // XMP, when EXIF lacks a date the run may name after; a video's XMP always.
-    const bool lacksOne = std::any_of(options.Dates.begin(), options.Dates.end(), [&](TDateTag t) {
-      return whole.Value(t).empty() && past.Value(t).empty();
-    });
-    if (dates.Video || lacksOne) {
+    // XMP, when EXIF lacks a date the run may name after; for a video, when it has no date of
+    // its own with a zone, from the packets its reading found.
+    if (dates.Video) {
+      const TMovieDates& movie = *reading.Movie;
+      if (!movie.AppleCreated && !movie.UserData) {
+        for (const TByteRange& range : movie.Xmp) {
+          std::string packet;
+          if (ReadXmpPacket(file, range, packet)) ReadXmpDates(packet, reading.Xmp, "QuickTime");
+        }
+      }
+    } else if (std::any_of(options.Dates.begin(), options.Dates.end(), [&](TDateTag t) {
+                 return whole.Value(t).empty() && past.Value(t).empty();
+               })) {
       TFileReading xmp;
       format->Read(file, TReadPart::Xmp, past, xmp);
       reading.Xmp = std::move(xmp.Xmp);
