@@ -36,14 +36,14 @@ class TFileStream final : public TByteSource {
     return HasByteBeyondBlocks(offset);
   }
 
-  // Two blocks are held. The head is the file's first HeadSize bytes, read at the first view:
-  // a photo's directories mostly lie there. The later block holds bytes past it, read where
-  // the reader goes, from a 4 KiB boundary (so a step back is still served): FirstLaterSize
+  // Two blocks are held. The head is the file's first page, HeadSize bytes, read at the first
+  // view: a photo's first directories mostly lie there. The later block holds bytes past it, read
+  // where the reader goes, from a 4 KiB boundary (so a step back is still served): FirstLaterSize
   // bytes the first time, twice as many each time after, up to BlockSize, so that a date
   // lookup that visits the directories after a maker note copies little and a reading of every
   // value in turn needs few reads. A walk that goes back and forth between the head and one
   // later place then reads each once. The sizes are measured; see bench/README.md.
-  static constexpr int32_t HeadSize = 8 * 1024;
+  static constexpr int32_t HeadSize = 4 * 1024;
   static constexpr int32_t FirstLaterSize = 4 * 1024;
   static constexpr int32_t BlockSize = MaxView;
 
