@@ -27,19 +27,31 @@ void RunInOrder(size_t count, const TItemWork& work, const TItemFailed& failed,
 
 // What the threads and the calling thread share, under Lock. An item between Told and Next is
 // under way or finished; its place in Finished and Errors is item % Window, so no more than
-// Window items may lie there at once.
+// Window items may lie there at once. The calling thread is woken once a batch of items (half
+// the window) is finished in a row from Told, or all that are left: waking it for each item
+// would cost a switch of threads per photo.
 struct TPoolState {
   TPoolState(size_t count, size_t window, const TItemWork& work)
-      : Count(count), Window(window), Work(work), Finished(window, 0), Errors(window) {}
+      : Count(count),
+        Window(window),
+        Batch(window / 2),
+        Work(work),
+        Finished(window, 0),
+        Errors(window) {}
+
+  // The items finished in a row from Told are enough to wake the calling thread for.
+  bool BatchReady() const { return InARow >= Batch || InARow == Count - Told; }
 
   const size_t Count;
   const size_t Window;
+  const size_t Batch;
   const TItemWork& Work;
   std::mutex Lock;
   std::condition_variable WorkerWake;  // an item may be begun, or the pool stops
-  std::condition_variable CallerWake;  // the first item not told is finished
+  std::condition_variable CallerWake;  // a batch is ready
   size_t Next = 0;                     // the next item to begin
   size_t Told = 0;                     // the items told to the caller
+  size_t InARow = 0;                   // the items finished in a row from Told
   size_t WaitingWorkers = 0;
   bool Stopping = false;
   std::vector<unsigned char> Finished;
@@ -66,7 +78,11 @@ void WorkOnItems(TPoolState& s) {
     lock.lock();
     s.Errors[item % s.Window] = std::move(error);
     s.Finished[item % s.Window] = 1;
-    if (item == s.Told) s.CallerWake.notify_one();
+    if (item == s.Told + s.InARow) {
+      const bool wasReady = s.BatchReady();
+      while (s.Told + s.InARow < s.Next && s.Finished[(s.Told + s.InARow) % s.Window]) ++s.InARow;
+      if (!wasReady && s.BatchReady()) s.CallerWake.notify_one();
+    }
   }
 }
 
@@ -122,17 +138,21 @@ void RunItems(size_t count, unsigned threads, const TItemWork& work, const TItem
   if (done) done(0);
   std::unique_lock<std::mutex> lock(state.Lock);
   while (state.Told < count) {
-    const size_t item = state.Told;
-    const size_t place = item % state.Window;
-    while (!state.Finished[place]) state.CallerWake.wait(lock);
-    std::exception_ptr error = std::move(state.Errors[place]);
-    state.Finished[place] = 0;
-    ++state.Told;
-    // The place is free: a thread waiting for one may begin the next item.
-    if (state.WaitingWorkers > 0) state.WorkerWake.notify_one();
-    lock.unlock();
-    if (error && failed) failed(item, error);
-    if (done) done(item + 1);
-    lock.lock();
+    while (!state.BatchReady()) state.CallerWake.wait(lock);
+    // The batch's items are told one by one, the lock released around the caller's functions.
+    for (size_t left = state.InARow; left > 0; --left) {
+      const size_t item = state.Told;
+      const size_t place = item % state.Window;
+      std::exception_ptr error = std::move(state.Errors[place]);
+      state.Finished[place] = 0;
+      ++state.Told;
+      --state.InARow;
+      // The place is free: a thread waiting for one may begin the next item.
+      if (state.WaitingWorkers > 0) state.WorkerWake.notify_one();
+      lock.unlock();
+      if (error && failed) failed(item, error);
+      if (done) done(item + 1);
+      lock.lock();
+    }
   }
 }
