@@ -11,6 +11,7 @@ void TFileStream::Fill(TBlock& block, uint8_t* bytes, int64_t start, int32_t cou
 int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) {
   if (offset < 0 || count <= 0) return 0;
   if (FHead.Asked == 0) Fill(FHead, FHeadBytes, 0, HeadSize);
+  if (!FHead.Holds(offset, count) && offset + count <= HeadLimit) GrowHead();
   const TBlock* block = &FHead;
   const uint8_t* blockBytes = FHeadBytes;
   if (!FHead.Holds(offset, count)) {
@@ -24,6 +25,16 @@ int32_t TFileStream::View(int64_t offset, int32_t count, const uint8_t*& bytes) 
   return static_cast<int32_t>(available < count ? available : count);
 }
 
+void TFileStream::GrowHead() {
+  if (FHead.Asked >= HeadLimit || FHead.Length < FHead.Asked) return;
+  const int32_t more = HeadLimit - FHead.Length;
+  const int32_t got = ReadAt(FHead.Length, FHeadBytes + FHead.Length, more);
+  // The bytes already shown stay where they are: the new ones follow them.
+  if (got > 0 && got < more) FSize = FHead.Length + got;
+  FHead.Length += got;
+  FHead.Asked = HeadLimit;
+}
+
 void TFileStream::FillLater(int64_t offset, int32_t count) {
   int64_t start = offset & ~int64_t{4095};
   if (offset + count > start + BlockSize) start = offset;
@@ -34,6 +45,11 @@ void TFileStream::FillLater(int64_t offset, int32_t count) {
 
 bool TFileStream::HasByteBeyondBlocks(int64_t offset) {
   if (offset < 0) return false;
+  if (offset < HeadLimit) {
+    if (FHead.Asked == 0) Fill(FHead, FHeadBytes, 0, HeadSize);
+    GrowHead();
+    return FHead.Covers(offset);
+  }
   // While no view has shown the later block, a question past the blocks is answered by
   // filling it there, in place of asking the size: a walk that asks whether a value it passes
   // over (a maker note) ends inside the file mostly goes on to the bytes after it. Once a view

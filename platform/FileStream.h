@@ -36,14 +36,18 @@ class TFileStream final : public TByteSource {
     return HasByteBeyondBlocks(offset);
   }
 
-  // Two blocks are held. The head is the file's first HeadSize bytes, read at the first view:
-  // a photo's directories mostly lie there. The later block holds bytes past it, read where
-  // the reader goes, from a 4 KiB boundary (so a step back is still served): FirstLaterSize
-  // bytes the first time, twice as many each time after, up to BlockSize, so that a date
-  // lookup that visits the directories after a maker note copies little and a reading of every
-  // value in turn needs few reads. A walk that goes back and forth between the head and one
-  // later place then reads each once. The sizes are measured; see bench/README.md.
-  static constexpr int32_t HeadSize = 8 * 1024;
+  // Two blocks are held. The head is the file's first page, HeadSize bytes, read at the first
+  // view: a photo's first directories mostly lie there. A view or a question that falls inside
+  // the first HeadLimit bytes and past the page grows the head there, once, with the bytes up
+  // to HeadLimit: a format's look at the file's first bytes then leaves the later block free.
+  // The later block holds bytes past the head, read where the reader goes, from a 4 KiB
+  // boundary (so a step back is still served): FirstLaterSize bytes the first time, twice as
+  // many each time after, up to BlockSize, so that a date lookup that visits the directories
+  // after a maker note copies little and a reading of every value in turn needs few reads. A
+  // walk that goes back and forth between the head and one later place then reads each once.
+  // The sizes are measured; see bench/README.md.
+  static constexpr int32_t HeadSize = 4 * 1024;
+  static constexpr int32_t HeadLimit = 8 * 1024;
   static constexpr int32_t FirstLaterSize = 4 * 1024;
   static constexpr int32_t BlockSize = MaxView;
 
@@ -64,6 +68,9 @@ class TFileStream final : public TByteSource {
   };
 
   void Fill(TBlock& block, uint8_t* bytes, int64_t start, int32_t count);
+  // Reads the head's bytes from the end of its page up to HeadLimit, unless the file ended
+  // inside the page or the head has grown already.
+  void GrowHead();
   // Fills the later block for a view of count bytes at offset.
   void FillLater(int64_t offset, int32_t count);
   bool HasByteBeyondBlocks(int64_t offset);
@@ -77,6 +84,6 @@ class TFileStream final : public TByteSource {
   TBlock FHead;
   TBlock FLater;
   int32_t FLaterSize = FirstLaterSize;  // the size of the next later read
-  uint8_t FHeadBytes[HeadSize];
+  uint8_t FHeadBytes[HeadLimit];
   uint8_t FLaterBytes[BlockSize];
 };

@@ -51,9 +51,12 @@ void ListFiles(const std::string& folder, const std::string& mask, TStringList& 
   });
 }
 
-std::string GetDateName(const std::string& path, TDialogs& dialogs) {
+namespace {
+
+// GetDateName into a string of the caller's, so that a run keeps its capacity from photo to
+// photo.
+void DateNameInto(const std::string& path, TDialogs& dialogs, std::string& value) {
   TDateTimeSink dateTime;
-  std::string value;
   if (ReadExifData(path, dateTime)) {
     // Spelled once as the file name it becomes, so the name printed, recorded and compared is
     // the name on the disk.
@@ -62,9 +65,17 @@ std::string GetDateName(const std::string& path, TDialogs& dialogs) {
       if (c == ':') c = '-';
     }
   } else {
+    value.clear();
     dialogs.ShowMessage("Error. Cannot receive EXIF data from the file " + path);
   }
-  if (value == "0000-00-00 00-00-00" || !IsPlainDateName(value)) return std::string();
+  if (value == "0000-00-00 00-00-00" || !IsPlainDateName(value)) value.clear();
+}
+
+}  // namespace
+
+std::string GetDateName(const std::string& path, TDialogs& dialogs) {
+  std::string value;
+  DateNameInto(path, dialogs, value);
   return value;
 }
 
@@ -97,18 +108,21 @@ TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string&
 
   TRenameOutcome outcome = TRenameOutcome::Completed;
   int renamed = 0;
+  // Kept from photo to photo: the strings of a rename allocate once, not once a photo.
+  std::string oldPath, dateName, newName, newPath;
   for (int i = 0; i < fileList.Count(); ++i) {
     const std::string& name = fileList[i];
-    const std::string dateName = GetDateName(selectedFolder + name, dialogs);
+    oldPath.assign(selectedFolder).append(name);
+    DateNameInto(oldPath, dialogs, dateName);
     if (dateName.empty()) {
       dialogs.ShowMessage("Error. The file " + name + " does not contain the EXIF data needed.");
       outcome = TRenameOutcome::Stopped;
       break;
     }
-    const std::string newName = dateName + suffix + ".jpg";
+    newName.assign(dateName).append(suffix).append(".jpg");
+    newPath.assign(selectedFolder).append(newName);
     // A file that already carries its new name (a second run) is left as it is.
-    if (newName != name &&
-        !files.RenameFile(selectedFolder + name, selectedFolder + newName, nullptr)) {
+    if (newName != name && !files.RenameFile(oldPath, newPath, nullptr)) {
       dialogs.ShowMessage("Error. Rename failed.");
       outcome = TRenameOutcome::Stopped;
       break;

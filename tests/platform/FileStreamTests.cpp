@@ -48,8 +48,11 @@ TEST(FileStreamView, ViewsAcrossTheBlocksShowTheFilesBytes) {
   constexpr int64_t H = TFileStream::HeadSize;
   constexpr int64_t R = 4 * TFileStream::FirstLaterSize;
   constexpr int32_t B = TFileStream::BlockSize;
-  // Files ending inside the head, at its end, inside a later read, and well past both.
-  for (const size_t size : {size_t{100}, size_t(H), size_t(H + R / 2), size_t(3 * B + 77)}) {
+  constexpr int64_t G = TFileStream::HeadLimit;
+  // Files ending inside the head's page, at its end, inside the grown head, at its end, inside a
+  // later read, and well past them all.
+  for (const size_t size : {size_t{100}, size_t(H), size_t(H + 100), size_t(G), size_t(H + R / 2),
+                            size_t(3 * B + 77)}) {
     SCOPED_TRACE("file of " + std::to_string(size) + " bytes");
     TTempDir dir;
     const TBytes file = Numbered(size);
@@ -62,7 +65,8 @@ TEST(FileStreamView, ViewsAcrossTheBlocksShowTheFilesBytes) {
     } views[] = {{0, 1024},         {H - 1, 2},  {H - 1024, 1024}, {H, 1024},  {4095, 1024},
                  {H + R - 1, 4},    {0, 12},     {end - 1, 1024},  {end, 1},   {end - 3, 3},
                  {H + 5000, 1024},  {H - 2, 12}, {2 * B - 1, B},   {0, B},     {-1, 4},
-                 {H + R + 4096, 8}, {1, B},      {end - B, B},     {H, R + 1}, {12, 0}};
+                 {H + R + 4096, 8}, {1, B},      {end - B, B},     {H, R + 1}, {12, 0},
+                 {G - 1, 2},        {G - 8, 8},  {H - 4, G - H}};
     for (const auto& v : views) ExpectView(stream, file, v.offset, v.count);
     // And many more at random, the same each run, on a stream that does not know the file's
     // size yet.

@@ -1,0 +1,40 @@
+// RunItems: a small pool of threads that runs one function over the items of a list, for the
+// planned run's read stage, where a photo's read mostly waits for the disk. It owns the threads
+// and the order in which the caller hears of the work; the items' results are the caller's.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+
+// Fills item i's own result. It may run on any of the pool's threads, at the same time as the
+// work of other items, so it touches nothing but item i's slot and what no item writes.
+using TItemWork = std::function<void(size_t item)>;
+// Item i's work raised the error: the caller makes it that item's failure. Called on the
+// calling thread, in item order.
+using TItemFailed = std::function<void(size_t item, std::exception_ptr error)>;
+// The items done so far: items 0 to done - 1 are finished. Called on the calling thread with
+// 0, 1, ... count, each once and in that order, whatever the number of threads.
+using TItemsDone = std::function<void(size_t done)>;
+
+// The threads a read stage takes when the user does not say; the benchmark chose it (see
+// bench/README.md).
+constexpr unsigned DefaultReadThreads = 8;
+// More threads than this are not started, however many are asked for.
+constexpr unsigned MaxReadThreads = 64;
+// The items that may be under way or finished but not yet told, for each thread: enough to keep
+// every thread busy while the calling thread catches up, and few enough that what the items
+// hold at once (their open files, their read blocks) stays small.
+constexpr size_t ItemsAheadPerThread = 4;
+
+// Runs work for the items 0 to count - 1 and returns when every one is finished. With threads 0
+// or 1 (or one item), work is called on the calling thread in item order, each call preceded by
+// done's; otherwise up to threads threads (never more than MaxReadThreads or the items) take
+// the items in order, at most ItemsAheadPerThread * threads of them past the first item not
+// finished yet, and the calling thread only waits and tells. A thread that cannot be started is
+// done without; with none, the work runs on the calling thread. An error raised by work never
+// leaves a thread: it reaches failed (on the calling thread), and the pool goes on. What failed
+// or done raise stops the pool: no further item is begun, the items under way are finished, the
+// threads are joined, and the error leaves RunItems. failed and done may be empty functions.
+void RunItems(size_t count, unsigned threads, const TItemWork& work, const TItemFailed& failed,
+              const TItemsDone& done);
