@@ -98,10 +98,10 @@ void FormatSeeds(const fs::path& folder) {
                                             "2014-12-19T08:39:23+0800"}}))));
   Save(folder, "png", Text(PngFile({PngChunk("eXIf", tiff)})));
   Save(folder, "png-profile",
-       Text(PngFile({PngChunk("zTXt", PngCompressedText(
-                                          "Raw profile type exif",
-                                          ZlibStored(RawProfile("exif", BytesOf("Exif") +
-                                                                            TBytes{0, 0} + tiff))))})));
+       Text(PngFile({PngChunk(
+           "zTXt", PngCompressedText(
+                       "Raw profile type exif",
+                       ZlibStored(RawProfile("exif", BytesOf("Exif") + TBytes{0, 0} + tiff))))})));
   Save(folder, "webp", Text(WebpFile({WebpChunk("EXIF", tiff), WebpChunk("XMP ", BytesOf(xmp))})));
   Save(folder, "tiff", Text(tiff));
   Save(folder, "orf", Text(WithMagic(tiff, 0x4F52)));

@@ -8,6 +8,7 @@
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "rename/ParallelReads.h"
 #include "rename/RenameRecord.h"
 
 namespace {
@@ -532,21 +533,48 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   std::stable_sort(plan.NotTaken.begin(), plan.NotTaken.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
 
-  // The read, choose, name and plan stages, folder by folder.
-  size_t done = 0;
-  size_t groupsBefore = 0;
+  // The read and choose stages, every file of every folder on the pool's threads: each read
+  // fills its own member, and what the run tells comes in the files' order, whatever the
+  // number of threads.
+  struct TRead {
+    TMember* Member;
+    std::string Path;
+  };
+  std::vector<TRead> reads;
+  reads.reserve(total);
   for (size_t f = 0; f < folders.size(); ++f) {
-    std::vector<TGroup>& groups = listings[f].Groups;
-    for (TGroup& group : groups) {
+    for (TGroup& group : listings[f].Groups) {
       for (TMember& m : group.Members) {
         if (options.Recordable && !IsRecordablePath(folders[f] + m.Name, options.Recursive))
           m.NameProblem = m.Problem = "the name cannot be kept in a record";
-        if (m.Sidecar) continue;
-        if (progress) progress(done, total);
-        ++done;
-        if (m.Problem.empty()) ReadMember(plan.PathOf(folders[f] + m.Name), options, m);
+        if (!m.Sidecar) reads.push_back({&m, plan.PathOf(folders[f] + m.Name)});
       }
     }
+  }
+  RunItems(
+      reads.size(), options.Threads,
+      [&](size_t i) {
+        if (reads[i].Member->Problem.empty()) ReadMember(reads[i].Path, options, *reads[i].Member);
+      },
+      [&](size_t i, std::exception_ptr error) {
+        TMember& m = *reads[i].Member;
+        m.Dated = false;
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          m.Problem = std::string("the EXIF data cannot be read (") + e.what() + ")";
+        } catch (...) {
+          m.Problem = "the EXIF data cannot be read";
+        }
+      },
+      [&](size_t done) {
+        if (progress) progress(done, total);
+      });
+
+  // The resolve, move, name and plan stages, folder by folder.
+  size_t groupsBefore = 0;
+  for (size_t f = 0; f < folders.size(); ++f) {
+    std::vector<TGroup>& groups = listings[f].Groups;
     // Members of a group that are no companions become groups of their own, placed in name
     // order among the others.
     std::vector<TGroup> split;
@@ -564,7 +592,6 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
     for (size_t i = first; i < plan.Steps.size(); ++i) plan.Steps[i].Group += groupsBefore;
     groupsBefore += groups.size();
   }
-  if (progress) progress(total, total);
   return plan;
 }
 

@@ -50,6 +50,8 @@ struct TPlanOptions {
   std::optional<TZone> ToZone;
   // The name pattern; without one, the date as written with ":" turned into "-".
   std::optional<TNamePattern> Name;
+  // The threads that read the files' dates; 1 reads them one after the other.
+  unsigned Threads = 1;
 };
 
 enum class TStepKind { Rename, Unchanged, Problem };

@@ -51,7 +51,6 @@ bool IsRenamableName(std::string_view path) {
   return FormatOfName(name) != nullptr && ExtensionOf(name).size() < name.size();
 }
 
-
 }  // namespace
 
 bool IsRecordableName(std::string_view name) {

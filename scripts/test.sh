@@ -2,9 +2,9 @@
 # Builds Zorvane natively and for Windows (x86_64 and i686) through the presets of
 # CMakePresets.json, warnings as errors, and runs every check: the format of the tracked sources,
 # the native suite, the same suite and the window tests under Wine64 on Xvfb, the sanitized
-# suite, the hostile-file program, the fuzz targets and the release packages. Counts test cases
-# apart from steps, each step's from the counts its programs write, and ends with one closing
-# line, "Summary: N passed, N failed".
+# suite, the thread-sanitized planned run, the hostile-file program, the fuzz targets and the
+# release packages. Counts test cases apart from steps, each step's from the counts its programs
+# write, and ends with one closing line, "Summary: N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -86,6 +86,7 @@ step "Windows x86_64 build and tests under Wine64" windows64
 wineserver -k 2>/dev/null
 step "Windows i686 build" windows32
 step "sanitized native tests" scripts/sanitized-tests.sh
+step "thread-sanitized planned run" scripts/thread-tests.sh
 step "fuzz targets" fuzz/run.sh
 step "release packages from a fresh clone" scripts/release-tests.sh
 

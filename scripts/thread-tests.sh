@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the planned run's tests, which hold those of the read stage's pool of threads, with
 # ThreadSanitizer (clang++-14, every report fatal, warnings as errors) in a build folder of its
-# own and runs them. Fails when a test fails or when ThreadSanitizer wrote any report.
+# own and runs them, counting their cases (scripts/counts.sh). Fails when a test fails or when
+# ThreadSanitizer wrote any report.
 #   ZORVANE_TSAN_BUILD  build folder (default build/tsan)
 #   ZORVANE_JOBS        parallel build jobs (default 2)
 set -uo pipefail
@@ -32,8 +33,11 @@ run=("$tests")
 if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
   run=(setarch "$(uname -m)" -R "$tests")
 fi
-"${run[@]}" --gtest_brief=1
+. "$root/scripts/counts.sh"
+rm -f "$build/tests.xml"
+"${run[@]}" --gtest_brief=1 --gtest_output="xml:$build/tests.xml"
 rc=$?
+count_junit "$build/tests.xml"
 
 if compgen -G "$reports/*" >/dev/null; then
   echo "thread sanitizer reports:"

@@ -94,6 +94,11 @@ constexpr TOption Table[] = {
      "number, photos of one second are numbered in the order of their sub-seconds when all "
      "have them.",
      "zorvane-cli rename --name \"%Y%m%d_%H%M%S {name}\" ~/Photos"},
+    {"--threads", "N", cbRename, 0, true,
+     "Reads the files' dates on N threads at once, 1 to 64 (the default: 8); many reads in "
+     "flight are what a card, a slow disk or a share rewards, and 1 reads one file after the "
+     "other. The plan, the output, the record and the renames are the same whatever N is.",
+     "zorvane-cli rename --threads 16 --types all /media/card/DCIM"},
     {"--version", "", cbProgram, 0, false, "Prints the program's version and exits.",
      "zorvane-cli --version"},
     {"--help", "", cbProgram, 0, false,

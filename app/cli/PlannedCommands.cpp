@@ -1,9 +1,12 @@
 #include "app/cli/PlannedCommands.h"
 
+#include <charconv>
+
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
 #include "formats/Formats.h"
 #include "platform/FileSystem.h"
+#include "rename/ParallelReads.h"
 #include "rename/RecordedRun.h"
 #include "rename/RenameRecord.h"
 #include "rename/RenameRun.h"
@@ -96,6 +99,7 @@ std::string NotTakenLine(const std::vector<std::pair<std::string, size_t>>& notT
 bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
   std::vector<std::string> operands;
   bool keepGoing = false, allOrNothing = false, optionsEnded = false;
+  out.Plan.Threads = DefaultReadThreads;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     // Known options count anywhere; after the first operand, anything else is an operand,
@@ -191,6 +195,15 @@ bool ParseRenameArgs(const std::vector<std::string>& args, TRenameArgs& out) {
       if (!ParseZone(value, zone, why))
         return UsageError("--to-zone " + value + ": " + why, cbRename);
       out.Plan.ToZone = zone;
+    } else if (arg == "--threads") {
+      unsigned threads = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+      if (error != std::errc() || end != value.data() + value.size() || threads < 1 ||
+          threads > MaxReadThreads)
+        return UsageError(
+            "--threads " + value + ": a number from 1 to " + std::to_string(MaxReadThreads),
+            cbRename);
+      out.Plan.Threads = threads;
     } else if (arg == "--name") {
       TNamePattern pattern;
       std::string why;

@@ -252,6 +252,67 @@ TEST(CliCrash, UndoAfterAKillAnywhereBringsEveryPhotoBack) {
   EXPECT_EQ(changed, 0) << "photos replaced or changed";
 }
 
+// The planned run reads its dates on a pool of threads: one, two or eight of them give the
+// same output, the same names and the same record over a folder of good, damaged and
+// unreadable photos, companions and a burst.
+TEST(Cli, ThePlannedRunIsTheSameOnAnyNumberOfThreads) {
+  std::map<std::string, TBytes> files;
+  for (int i = 0; i < 60; ++i) {
+    char name[32], date[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+    std::snprintf(date, sizeof date, "2005:06:12 14:33:%02d", i / 4);  // bursts of four
+    if (i % 7 == 3)
+      files[name] = TBytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00};  // cut inside its first segment
+    else if (i % 11 == 5)
+      files[name] = BytesOf("not a photo at all");
+    else
+      files[name] = MarkedJpeg(date, i % 3 == 0 ? "2004:01:02 03:04:05" : "", name);
+  }
+  const auto tiff = [](const char* dateTime) {
+    TExifBuilder b;
+    b.AddEntry(b.AddDirectory(), 0x0132, ttAscii, 20, b.Ascii(dateTime));
+    return b.Tiff();
+  };
+  files["IMG_0001.tif"] = tiff("2005:06:12 14:33:00");  // a companion of IMG_0001.jpg
+  files["IMG_0001.xmp"] = BytesOf("<x:xmpmeta/>");
+  files["other.tif"] = tiff("2008:05:30 15:56:01");
+
+  const auto runWith = [&](unsigned threads) {
+    TTempDir dir, elsewhere;
+    for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+    const std::string options = "--types all --date taken,modified --same-second number " +
+                                std::string("--keep-going --threads ") + std::to_string(threads) +
+                                " " + Quote(dir.Path()) + " Trip";
+    const TSplitResult dry = RunCliSplit("rename --dry-run " + options);
+    const std::string record = elsewhere.Path() + "run.record";
+    const TSplitResult run = RunCliSplit("rename --yes --record " + Quote(record) + " " + options);
+    std::ifstream in(record, std::ios::binary);
+    std::string names;
+    for (const std::string& name : dir.Names()) names += name + "\n";
+    std::vector<std::string> said{dry.Out,
+                                  dry.Err,
+                                  run.Out,
+                                  run.Err,
+                                  std::to_string(run.Status),
+                                  std::string(std::istreambuf_iterator<char>(in), {}),
+                                  names};
+    for (std::string& text : said) {  // the folder differs from run to run
+      for (size_t at; (at = text.find(dir.Path())) != std::string::npos;)
+        text.replace(at, dir.Path().size(), "FOLDER/");
+    }
+    return said;
+  };
+  const std::vector<std::string> one = runWith(1);
+  EXPECT_NE(
+      one[0].find("IMG_0001.tif -> 2005-06-12 14-33-00 Trip.tif (companion of IMG_0001.jpg)\n"),
+      std::string::npos)
+      << one[0];
+  EXPECT_NE(one[1].find("IMG_0003.jpg: "), std::string::npos) << one[1];
+  EXPECT_NE(one[3].find("IMG_0005.jpg: "), std::string::npos) << one[3];
+  EXPECT_EQ(one[4], "1");
+  for (const unsigned threads : {2u, 8u}) EXPECT_EQ(runWith(threads), one) << threads;
+}
+
 TEST(Cli, VersionAndHelp) {
   const TResult version = RunCli("--version");
   EXPECT_EQ(version.Status, 0);

@@ -213,8 +213,7 @@ TEST(Xmp, TheJpegsXmpSegmentIsFoundWhereverItLiesBeforeTheScan) {
   } rows[] = {
       {"after the Exif segment", JpegWithApp1({exif, XmpApp1(first)}), {first}, 1},
       {"before the Exif segment", JpegWithApp1({XmpApp1(first), exif}), {first}, 1},
-      {"two segments", JpegWithApp1({XmpApp1(first), exif, XmpApp1(second)}), {first, second},
-       1},
+      {"two segments", JpegWithApp1({XmpApp1(first), exif, XmpApp1(second)}), {first, second}, 1},
       {"an extended XMP segment",
        JpegWithApp1({BytesOf("http://ns.adobe.com/xmp/extension/") + TBytes{0}}),
        {},

@@ -43,7 +43,8 @@ TChosen Choose(const TBytes& file, std::vector<TDateTag> order) {
   TChosen chosen;
   chosen.Problem = dates.Problem;
   TMoment moment;
-  if (chosen.Problem.empty() && ChooseDate(dates, order, false, moment, chosen.Note, chosen.Problem))
+  if (chosen.Problem.empty() &&
+      ChooseDate(dates, order, false, moment, chosen.Note, chosen.Problem))
     chosen.Stem = DefaultStem(moment);
   return chosen;
 }

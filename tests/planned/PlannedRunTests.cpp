@@ -236,21 +236,26 @@ TEST(PlannedRun, TableOfRuns) {
        1},
 #endif
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.Case);
-    TTempDir dir;
-    Fill(dir, row.Files);
-    const TOutcome first = RunIn(dir, row.Options, row.Policy);
-    EXPECT_EQ(first.Names, row.Expected);
-    EXPECT_EQ(first.Result.Renamed, row.Renamed);
-    EXPECT_EQ(first.Result.Unchanged, row.Unchanged);
-    EXPECT_EQ(first.Result.Left, row.Left);
-    if (row.Left == 0) {
-      // The same command again renames nothing and counts every photo as unchanged.
-      const TOutcome second = RunIn(dir, row.Options, row.Policy);
-      EXPECT_EQ(second.Names, row.Expected);
-      EXPECT_EQ(second.Result.Renamed, 0u);
-      EXPECT_EQ(second.Result.Unchanged, row.Files.size());
+  // Every run reads its dates on one thread, then on several: the outcome is the same.
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.Case) + ", threads " + std::to_string(threads));
+      TPlanOptions options = row.Options;
+      options.Threads = threads;
+      TTempDir dir;
+      Fill(dir, row.Files);
+      const TOutcome first = RunIn(dir, options, row.Policy);
+      EXPECT_EQ(first.Names, row.Expected);
+      EXPECT_EQ(first.Result.Renamed, row.Renamed);
+      EXPECT_EQ(first.Result.Unchanged, row.Unchanged);
+      EXPECT_EQ(first.Result.Left, row.Left);
+      if (row.Left == 0) {
+        // The same command again renames nothing and counts every photo as unchanged.
+        const TOutcome second = RunIn(dir, options, row.Policy);
+        EXPECT_EQ(second.Names, row.Expected);
+        EXPECT_EQ(second.Result.Renamed, 0u);
+        EXPECT_EQ(second.Result.Unchanged, row.Files.size());
+      }
     }
   }
 }

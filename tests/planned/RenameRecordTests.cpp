@@ -7,9 +7,9 @@
 
 #include "platform/Folders.h"
 #include "rename/RecordedRun.h"
-#include "tests/support/FileFaults.h"
 #include "rename/RenameRecord.h"
 #include "tests/planned/PlannedFolder.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 #ifdef _WIN32
@@ -19,7 +19,6 @@
 namespace {
 
 using TNames = std::vector<std::string>;
-
 
 class TQuietUndoObserver final : public TUndoObserver {
  public:
@@ -99,9 +98,9 @@ TEST(RenameRecord, ARecordThatCannotBeWrittenWholeRenamesNothing) {
     ASSERT_EQ(plan.Count(TStepKind::Rename), 2u);
     TQuietRunObserver observer;
     const TFileFault fault(FailFileAfter(0, step));
-    const TRecordedResult result = RunRecorded(plan, TProblemPolicy::KeepGoing,
-                                               elsewhere.Path() + "run.record",
-                                               SystemFileServices(), observer);
+    const TRecordedResult result =
+        RunRecorded(plan, TProblemPolicy::KeepGoing, elsewhere.Path() + "run.record",
+                    SystemFileServices(), observer);
     EXPECT_EQ(result.Outcome, TRecordedOutcome::NotBegun);
     EXPECT_NE(result.Why.find("injected"), std::string::npos) << result.Why;
     EXPECT_EQ(result.Run.Renamed, 0u);
