@@ -140,7 +140,10 @@ man_renders_cleanly() {
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null;
     zcat "$page" | LC_ALL=C.UTF-8 groff -ww -man -z 2>&1)
   [ -z "$warnings" ] || { echo "$warnings"; return 1; }
-  LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | grep -q "zorvane-cli $version"
+  # The page is read whole before it is searched: grep -q would stop reading at the first match,
+  # and man, cut off in mid-write, would fail the pipeline.
+  local text; text=$(LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null)
+  grep -q "zorvane-cli $version" <<<"$text" || { echo "the page does not name zorvane-cli $version"; return 1; }
 }
 check "man -l renders the page with no warning" man_renders_cleanly
 
