@@ -7,6 +7,7 @@
 #
 # usage: bench/run.sh [--photos N] [--rounds R] [--cold-rounds C] [--slow-rounds S]
 #                     [--slow-photos M] [--slow-wait US] [--threads "T..."] [--tag-rounds T]
+#                     [--mixed-files F] [--mixed-rounds X]
 #        bench/run.sh --scale
 #   --photos N        photos in the folder (default 10000)
 #   --rounds R        rounds of rename turns with the page cache warm (default 5, at least 3)
@@ -17,6 +18,9 @@
 #   --threads "T..."  the planned run's thread counts to try, where it has --threads
 #                     (default "1 2 8 16")
 #   --tag-rounds T    rounds of tags turns (default 3; 0 for none)
+#   --mixed-files F   files of the mixed camera roll (default 4000: 40 % of them the JPEG
+#                     photos, the rest HEIC, Live Photo MOV, MP4, DNG and PNG files)
+#   --mixed-rounds X  rounds of the mixed roll against as many JPEG photos (default 5; 0 for none)
 #   --scale           instead: the window's run and the planned run of 1,000, 10,000 and
 #                     100,000 header-sized photos, their time per photo at each size and the
 #                     planned run's peak memory at 100,000
@@ -33,6 +37,8 @@ SLOW_PHOTOS=2000
 SLOW_WAIT=250
 THREAD_COUNTS="1 2 8 16"
 TAG_ROUNDS=3
+MIXED_FILES=4000
+MIXED_ROUNDS=5
 SCALE=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -44,8 +50,10 @@ while [ $# -gt 0 ]; do
     --slow-wait) SLOW_WAIT=${2:?}; shift 2 ;;
     --threads) THREAD_COUNTS=${2:?}; shift 2 ;;
     -t | --tag-rounds) TAG_ROUNDS=${2:?}; shift 2 ;;
+    --mixed-files) MIXED_FILES=${2:?}; shift 2 ;;
+    --mixed-rounds) MIXED_ROUNDS=${2:?}; shift 2 ;;
     --scale) SCALE=1; shift ;;
-    -h | --help) sed -n '2,25s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,29s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -55,13 +63,16 @@ fi
 if ! [[ $ROUNDS =~ ^[0-9]+$ ]] || ((ROUNDS < 3)); then
   echo "--rounds takes 3 or more" >&2; exit 2
 fi
-for rounds in "$COLD_ROUNDS" "$SLOW_ROUNDS" "$TAG_ROUNDS"; do
+for rounds in "$COLD_ROUNDS" "$SLOW_ROUNDS" "$TAG_ROUNDS" "$MIXED_ROUNDS"; do
   if ! [[ $rounds =~ ^[0-9]+$ ]] || ((rounds == 1 || rounds == 2)); then
-    echo "--cold-rounds, --slow-rounds and --tag-rounds take 0, or 3 or more" >&2; exit 2
+    echo "--cold-rounds, --slow-rounds, --tag-rounds and --mixed-rounds take 0, or 3 or more" >&2; exit 2
   fi
 done
 if ! [[ $SLOW_PHOTOS =~ ^[1-9][0-9]*$ ]] || ((SLOW_PHOTOS > PHOTOS)); then
   echo "--slow-photos takes 1 to the number of photos" >&2; exit 2
+fi
+if ! [[ $MIXED_FILES =~ ^[1-9][0-9]*$ ]] || ((MIXED_FILES < 10 || MIXED_FILES > PHOTOS)); then
+  echo "--mixed-files takes 10 to the number of photos" >&2; exit 2
 fi
 if ! [[ $SLOW_WAIT =~ ^[0-9]+$ ]] || ((SLOW_WAIT > 100000)); then
   echo "--slow-wait takes 0 to 100000 microseconds" >&2; exit 2
@@ -89,8 +100,8 @@ say() { printf '%s\n' "$*"; }
 fail() { printf 'bench: %s\n' "$*" >&2; exit 1; }
 
 # --- tools ---------------------------------------------------------------------------------
-"$ROOT/scripts/install-deps.sh" jhead exiv2 time pkg-config libfuse3-dev fuse3 ||
-  fail "could not install jhead, exiv2, time and libfuse 3"
+"$ROOT/scripts/install-deps.sh" jhead exiv2 time pkg-config libfuse3-dev fuse3 strace ||
+  fail "could not install jhead, exiv2, time, libfuse 3 and strace"
 
 mkdir -p "$DATA"
 say "building zorvane-cli (Release) in $CLI_BUILD"
@@ -189,6 +200,8 @@ command_of() {
     zorvane) echo '"$CLI" rename --yes .' ;;
     planned) echo '"$CLI" rename --yes --same-second number .' ;;
     planned-t*) echo "\"\$CLI\" rename --yes --same-second number --threads ${1#planned-t} ." ;;
+    mixed-all) echo '"$CLI" rename --yes --same-second number --types all .' ;;
+    mixed-jpeg) echo '"$CLI" rename --yes --same-second number .' ;;
     jhead) echo 'jhead -n"%Y-%m-%d %H-%M-%S" *.jpg' ;;
     exiv2) echo 'exiv2 -r "%Y-%m-%d %H-%M-%S" mv *.jpg' ;;
   esac
@@ -200,6 +213,8 @@ label_of() {
     zorvane) echo "zorvane-cli rename --yes (the window's run)" ;;
     planned) echo "zorvane-cli rename --yes --same-second number" ;;
     planned-t*) echo "  the same with --threads ${1#planned-t}" ;;
+    mixed-all) echo "planned run, --types all, over the mixed roll" ;;
+    mixed-jpeg) echo "planned run over as many JPEG photos" ;;
     jhead) echo "jhead -n\"%Y-%m-%d %H-%M-%S\"" ;;
     exiv2) echo "exiv2 -r \"%Y-%m-%d %H-%M-%S\" mv" ;;
   esac
@@ -414,6 +429,68 @@ round_robin warm "$ROUNDS" "${WARM_TOOLS[@]}"
 ((CAN_DROP && COLD_ROUNDS > 0)) && round_robin cold "$COLD_ROUNDS" "${COLD_TOOLS[@]}"
 ((CAN_SLOW && SLOW_ROUNDS > 0)) && round_robin slow "$SLOW_ROUNDS" "${SLOW_TOOLS[@]}"
 
+# --- mixed camera roll ---------------------------------------------------------------------
+# A phone and camera folder: 40 % the benchmark's JPEG photos (linked in), the rest HEIC, Live
+# Photo MOV, MP4, DNG and PNG files from make-mixed. The planned run with --types all over it
+# takes turns with the JPEG-only planned run over as many JPEG photos; then strace counts the
+# reads each of them makes.
+MIXED_TOOLS=(mixed-all mixed-jpeg)
+MIXED_NAME='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}( \([0-9]+\))?\.(jpg|heic|mov|mp4|dng|png)$'
+declare -A MIXED_DIR MIXED_READS
+if ((PLANNED && MIXED_ROUNDS > 0)); then
+  MIXED_DIR[mixed-all]=$DATA/mixed-$MIXED_FILES
+  MIXED_DIR[mixed-jpeg]=$DATA/mixed-jpeg-$MIXED_FILES
+  mixed_jpegs=$((MIXED_FILES * 2 / 5))
+  rm -rf "$DATA"/mixed-*
+  say "making a mixed roll of $MIXED_FILES files in ${MIXED_DIR[mixed-all]}"
+  "$TOOLS_BUILD/make-mixed" "${MIXED_DIR[mixed-all]}" $((MIXED_FILES - mixed_jpegs)) ||
+    fail "make-mixed failed"
+  mkdir "${MIXED_DIR[mixed-jpeg]}"
+  mapfile -t MIXED_NAMES < <(entries "$MASTER" | sort | head -n "$MIXED_FILES")
+  (cd "$MASTER" && printf '%s\0' "${MIXED_NAMES[@]:0:mixed_jpegs}" |
+    xargs -0 ln -t "${MIXED_DIR[mixed-all]}")
+  (cd "$MASTER" && printf '%s\0' "${MIXED_NAMES[@]}" | xargs -0 ln -t "${MIXED_DIR[mixed-jpeg]}")
+  sync
+  MIXED_SIZE=$(du -sh --apparent-size "${MIXED_DIR[mixed-all]}" | cut -f1)
+  MIXED_COUNTS=$(entries "${MIXED_DIR[mixed-all]}" | sed 's/.*\.//' | tr 'A-Z' 'a-z' | sort |
+    uniq -c | awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2 }')
+  for ((round = 0; round < MIXED_ROUNDS; round++)); do
+    say "mixed round $((round + 1)) of $MIXED_ROUNDS"
+    for ((k = 0; k < ${#MIXED_TOOLS[@]}; k++)); do
+      tool=${MIXED_TOOLS[(round + k) % ${#MIXED_TOOLS[@]}]}
+      fresh_copy "${MIXED_DIR[$tool]}"
+      timed "$WORK" "$(command_of "$tool")"
+      TIMES[mixed:$tool]+="$SECONDS_TAKEN "
+      CPUS[mixed:$tool]+="$CPU_TAKEN "
+      count=$(entries "$WORK" | grep -cE "$MIXED_NAME" || true)
+      check=ok
+      if ((STATUS != 0)); then
+        check="exit $STATUS"
+      elif ((count != MIXED_FILES)); then
+        check="renamed $count of $MIXED_FILES"
+      fi
+      if [ "$check" != ok ]; then
+        problems=$((problems + 1))
+        say "  $tool: $check"
+        sed -n '1,5p' "$LOG"
+      fi
+      if [ -z "${RENAMED[mixed:$tool]:-}" ] || ((count < RENAMED[mixed:$tool])); then
+        RENAMED[mixed:$tool]=$count
+      fi
+      [ "${CHECK[mixed:$tool]:-ok}" != ok ] || CHECK[mixed:$tool]=$check
+    done
+  done
+  # The reads of one run of each, every thread's: read, pread64 and their vector forms.
+  for tool in "${MIXED_TOOLS[@]}"; do
+    say "counting the reads of $tool"
+    fresh_copy "${MIXED_DIR[$tool]}"
+    (cd "$WORK" && eval "strace -f -c -o \"\$LOG.strace\" -e trace=read,pread64,readv,preadv,preadv2 $(command_of "$tool")") \
+      >/dev/null 2>&1 || fail "$tool failed under strace"
+    MIXED_READS[$tool]=$(awk '$NF ~ /^(read|pread64|readv|preadv|preadv2)$/ { n += $4 } END { print n + 0 }' "$LOG.strace")
+  done
+  rm -rf "$WORK" "$DATA"/mixed-*
+fi
+
 # --- tags ----------------------------------------------------------------------------------
 TAG_TOOLS=(zorvane exiv2)
 declare -A TAG_LABEL=([zorvane]="zorvane-cli tags *.jpg" [exiv2]="exiv2 -pa *.jpg")
@@ -515,6 +592,20 @@ report() {
       "read, no file bytes kept between opens), median of $SLOW_ROUNDS rounds:"
     rename_table slow "${SLOW_TOOLS[@]}"
   fi
+  if ((PLANNED && MIXED_ROUNDS > 0)); then
+    say ""
+    say "A mixed camera roll of $MIXED_FILES files ($MIXED_COUNTS; $MIXED_SIZE, image and movie" \
+      "data sparse) against as many JPEG photos, page cache warm, median of $MIXED_ROUNDS rounds:"
+    printf '%-52s %8s %8s %12s %9s %9s  %s\n' "tool" "wall s" "CPU s" "us per file" "renamed" \
+      "reads" "wall s of each round"
+    for tool in "${MIXED_TOOLS[@]}"; do
+      printf '%-52s %8s %8s %12s %9s %9s  %s%s\n' "$(label_of "$tool")" "${MEDIAN[mixed:$tool]}" \
+        "${CPU[mixed:$tool]}" \
+        "$(awk -v m="${MEDIAN[mixed:$tool]}" -v n="$MIXED_FILES" 'BEGIN { printf "%.1f", m / n * 1e6 }')" \
+        "${RENAMED[mixed:$tool]}" "${MIXED_READS[$tool]}" "${TIMES[mixed:$tool]}" \
+        "$([ "${CHECK[mixed:$tool]}" = ok ] || printf '  (%s)' "${CHECK[mixed:$tool]}")"
+    done
+  fi
   if ((TAG_ROUNDS > 0)); then
     say ""
     say "Tags over the same folder, page cache warm, median of $TAG_ROUNDS rounds:"
@@ -543,6 +634,12 @@ report() {
       say "  cold: the planned run at most 0.7 x the one-page floor:    $(ratio "$cp" "${MEDIAN[cold:floor]}") x   $(verdict "$cp <= 0.7 * ${MEDIAN[cold:floor]}")"
     fi
     say "  peak memory of the planned run under 32 MiB:             $(mib "$planned_kib") MiB at $PHOTOS photos   $(verdict "$planned_kib < $MEMORY_LIMIT_KIB") (at 100,000: bench/run.sh --scale)"
+    if ((MIXED_ROUNDS > 0)); then
+      local ma=${MEDIAN[mixed:mixed-all]} mj=${MEDIAN[mixed:mixed-jpeg]}
+      local per=$(ratio "${MIXED_READS[mixed-all]}" "$MIXED_FILES")
+      say "  mixed roll, --types all, at most 1.5 x the JPEG-only run per file: $(ratio "$ma" "$mj") x   $(verdict "$ma <= 1.5 * $mj")"
+      say "  mixed roll, at most 3 reads per file:                      $per   $(verdict "$per <= 3")"
+    fi
   else
     say "  the planned run's targets: planned run: not available in this build"
   fi
