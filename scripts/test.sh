@@ -69,11 +69,11 @@ windows64() {
     { "$root/cmake/wine-run" wineboot -i >/dev/null 2>&1 || true; } &&
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
       . scripts/counts.sh
-      ctest_counted "$1/junit.xml" --preset win64 -LE window
+      ctest_counted "$1/junit.xml" --preset win64 -LE window -j"$2"
       others=$?
       ctest_counted "$1/junit-window.xml" --preset win64 -L window --repeat until-pass:2
       window=$?
-      [ "$others" -eq 0 ] && [ "$window" -eq 0 ]' _ "$root/build/win64"
+      [ "$others" -eq 0 ] && [ "$window" -eq 0 ]' _ "$root/build/win64" "$jobs"
 }
 
 windows32() {
