@@ -100,10 +100,11 @@ bool WriteHeic(const std::string& path, int second) {
 
 // A track's worth of boxes, as a movie's moov holds them: sample tables of a few seconds.
 TBytes Track() {
-  return Box("trak", Box("tkhd", TBytes(84, 0)) +
-                         Box("mdia", Box("mdhd", TBytes(24, 0)) + Box("hdlr", TBytes(32, 0)) +
-                                         Box("minf", Box("stbl", Box("stsz", TBytes(6000, 0)) +
-                                                                     Box("stco", TBytes(800, 0))))));
+  return Box("trak",
+             Box("tkhd", TBytes(84, 0)) +
+                 Box("mdia", Box("mdhd", TBytes(24, 0)) + Box("hdlr", TBytes(32, 0)) +
+                                 Box("minf", Box("stbl", Box("stsz", TBytes(6000, 0)) +
+                                                             Box("stco", TBytes(800, 0))))));
 }
 
 bool WriteMovie(const std::string& path, int second, bool apple, uint64_t mdatBytes) {
@@ -168,8 +169,7 @@ int main(int argc, char** argv) {
     } else if (place < 7) {
       // The Live Photo movies of the block's first two HEIC photos, same stem, same second.
       std::snprintf(stem, sizeof stem, "IMG_%05d", block * 5 + place - 5);
-      ok = ok && WriteMovie(folder + stem + ".MOV", (i - 5) * 7, true,
-                            3 * 1024 * 1024);
+      ok = ok && WriteMovie(folder + stem + ".MOV", (i - 5) * 7, true, 3 * 1024 * 1024);
     } else if (place == 7) {
       std::snprintf(stem, sizeof stem, "VID_%05d", block);
       ok = ok && WriteMovie(folder + stem + ".mp4", second, false, 12 * 1024 * 1024);
