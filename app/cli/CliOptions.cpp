@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/Version.h"
+
 namespace {
 
 constexpr TOption Table[] = {
@@ -99,7 +101,7 @@ constexpr TOption Table[] = {
      "flight are what a card, a slow disk or a share rewards, and 1 reads one file after the "
      "other. The plan, the output, the record and the renames are the same whatever N is.",
      "zorvane-cli rename --threads 16 --types all /media/card/DCIM"},
-    {"--version", "", cbProgram, 0, false, "Prints the program's version and exits.",
+    {"--version", "", cbProgram, 0, false, "Prints \"zorvane-cli " ZORVANE_VERSION "\" and exits.",
      "zorvane-cli --version"},
     {"--help", "", cbProgram, 0, false,
      "Prints this help; \"help COMMAND\" or \"COMMAND --help\" prints that command's usage.",
