@@ -44,6 +44,19 @@ class TExecutableFolderOnly final : public TSettingsPlaces {
 
 TExecutableFolderOnly ExecutableFolderOnly;
 TSettingsPlaces* Places = &ExecutableFolderOnly;
+std::string ChosenFile;  // empty until GetSettingsFile has decided
+
+std::string ChooseSettingsFile() {
+  const std::string besideExe = Places->ExecutableFolder() + FileName;
+  if (EntryExists(besideExe)) return besideExe;
+  const std::string local = Places->LocalAppDataFolder();
+  const std::string own = local.empty() ? std::string() : local + "Zorvane" + PathDelim;
+  if (!own.empty() && EntryExists(own + FileName)) return own + FileName;
+  if (Places->CanCreateFileIn(Places->ExecutableFolder())) return besideExe;
+  // Program Files, for one: a program that asks for no elevation gets no VirtualStore there.
+  if (own.empty()) return besideExe;
+  return Places->CreateFolder(own) ? own + FileName : besideExe;
+}
 
 // Bounds that no display shows (a monitor unplugged, a lower resolution, a hand-edited file)
 // would leave the window where the user cannot reach it: it takes the default position instead
@@ -58,16 +71,12 @@ void BringOntoScreen() {
 
 void SetSettingsPlaces(TSettingsPlaces* places) {
   Places = places ? places : &ExecutableFolderOnly;
+  ChosenFile.clear();
 }
 
 std::string GetSettingsFile() {
-  const std::string besideExe = Places->ExecutableFolder() + FileName;
-  if (Places->CanCreateFileIn(Places->ExecutableFolder())) return besideExe;
-  // Program Files, for one: a program that asks for no elevation gets no VirtualStore there.
-  const std::string local = Places->LocalAppDataFolder();
-  if (local.empty()) return besideExe;
-  const std::string own = local + "Zorvane" + PathDelim;
-  return Places->CreateFolder(own) ? own + FileName : besideExe;
+  if (ChosenFile.empty()) ChosenFile = ChooseSettingsFile();
+  return ChosenFile;
 }
 
 // Each routine below works through its own file object. Any failure (a write the file system

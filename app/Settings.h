@@ -22,11 +22,15 @@ class TSettingsPlaces {
 };
 
 // The places GetSettingsFile asks. Until one is set: the executable's folder and no other.
+// Setting them makes the next GetSettingsFile decide afresh.
 void SetSettingsPlaces(TSettingsPlaces* places);
 
-// "Settings.ini" beside the executable whenever that folder can be written; otherwise
-// "Zorvane\Settings.ini" in the local application data folder, created when missing. Without
-// such a folder, beside the executable all the same (and a save then fails silently).
+// The settings file, decided at the first call and kept for the process, so the folders are
+// asked once (a probe file beside the executable is what Controlled folder access reports):
+// "Settings.ini" beside the executable when one is there; else "Zorvane\Settings.ini" in the
+// local application data folder when one is there; else beside the executable when a file can
+// be created in its folder; else in the local application data folder, created when missing.
+// Without such a folder, beside the executable all the same (and a save then fails silently).
 std::string GetSettingsFile();
 void LoadNormalBounds(const std::string& fileName);
 void LoadSettings(const std::string& fileName);

@@ -24,7 +24,8 @@ bool CheckTarget(const std::string& path, TTarget& target, std::string* why);
 // This process's id, which names its temporary files apart from another process's.
 uint32_t ProcessId();
 
-// Renames from over to, replacing to; on Windows the call returns once the rename is on the disk.
+// Renames from over to, replacing to; on Windows the call returns once the rename is on the disk,
+// and a target that another program holds for a moment is waited for, about a second.
 bool RenameOver(const std::string& from, const std::string& to, std::string* why);
 
 // Removes the file at path; a failure is not reported, the file being a temporary one.

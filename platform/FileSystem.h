@@ -16,6 +16,7 @@ constexpr uint32_t faVolumeID = 0x08;
 constexpr uint32_t faDirectory = 0x10;
 constexpr uint32_t faArchive = 0x20;
 constexpr uint32_t faAnyFile = 0x3F;
+constexpr uint32_t faReparsePoint = 0x400;  // a link, a mount point, or a cloud placeholder
 
 // The separator that ends a folder path on this platform.
 #ifdef _WIN32
@@ -40,10 +41,13 @@ class TFileServices {
 
   // Calls onEntry for each entry that matches pattern, a folder prefix followed by a wildcard
   // mask ("*" and "?"), letter case ignored; attr is the search's attribute filter. Only the
-  // mask is matched as a wildcard. A search that finds nothing or cannot be made calls nothing;
-  // a search that fails part way stops there. No search stays open.
-  virtual void FindFiles(const std::string& pattern, uint32_t attr,
-                         const std::function<void(const TSearchRec&)>& onEntry) = 0;
+  // mask is matched as a wildcard. True when the search ran to its end, a search that finds
+  // nothing included. False for a search that cannot be made or fails part way (a folder that
+  // may not be read, a share that drops): the entries found before it failed have been handed
+  // on, and the system's reason is stored in *why, when why is not null. No search stays open.
+  virtual bool FindFiles(const std::string& pattern, uint32_t attr,
+                         const std::function<void(const TSearchRec&)>& onEntry,
+                         std::string* why) = 0;
 
   // Renames oldPath to newPath; fails, and replaces nothing, when newPath exists, and fails for
   // a path that is not valid UTF-8 on Windows. On a failure the system's reason (e.g. "File
@@ -62,9 +66,9 @@ class TFileServicesWrapper : public TFileServices {
  public:
   explicit TFileServicesWrapper(TFileServices& target) : FTarget(target) {}
 
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
-    FTarget.FindFiles(pattern, attr, onEntry);
+  bool FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry, std::string* why) override {
+    return FTarget.FindFiles(pattern, attr, onEntry, why);
   }
   bool RenameFile(const std::string& oldPath, const std::string& newPath,
                   std::string* why) override {

@@ -1,8 +1,11 @@
 // Folder paths and the walk of a folder tree that the planned rename and its undo need: absolute
-// paths for the record, and the sub-folders a recursive run may enter (never a symbolic link,
-// junction or mount point, so a run cannot leave the tree it was given).
+// paths for the record, and the sub-folders a recursive run may enter: never a symbolic link,
+// junction or mount point, so a run cannot leave the tree it was given, and never a folder of the
+// operating system's own (the Recycle Bin's, System Volume Information), whose files are no
+// photos of the user's to rename.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,10 +16,32 @@ std::string AbsolutePath(const std::string& path);
 // True for a path that names its root: "/..." on POSIX, "X:\..." or "\\server\..." on Windows.
 bool IsAbsolutePath(std::string_view path);
 
-// Calls onFolder with the name of each sub-folder of folder (a path ending in a separator) that
-// is a plain folder on the same volume: links, junctions and mount points are left out.
-void ListPlainSubFolders(const std::string& folder,
-                         const std::function<void(const std::string& name)>& onFolder);
+// What a walk makes of a sub-folder.
+enum class TSubFolder {
+  Plain,      // entered
+  Protected,  // left out, and told: a folder of the operating system's own
+  Link,       // left out: a symbolic link, junction or mount point leads out of the tree
+};
 
-// True when folder + name is a plain sub-folder as ListPlainSubFolders lists them.
+// How a Windows directory entry is walked, from its attribute word and, for a reparse point,
+// its reparse tag (WIN32_FIND_DATAW::dwReserved0). Hidden and system together is what Explorer
+// calls a protected operating-system folder ($RECYCLE.BIN, System Volume Information). A reparse
+// point whose tag is a name surrogate (a symbolic link, junction, mount point or WSL link) leads
+// elsewhere; any other tag (a OneDrive cloud folder, a projected folder) is the folder itself.
+TSubFolder WindowsSubFolder(uint32_t attributes, uint32_t reparseTag);
+
+// True for the folders that Windows keeps on every disk it writes, "$RECYCLE.BIN" and "System
+// Volume Information", letter case ignored: on a POSIX system they are known by name alone.
+bool IsWindowsSystemFolderName(std::string_view name);
+
+// Calls onFolder with the name and kind of each sub-folder of folder (a path ending in a
+// separator) that is Plain or Protected; links are left out unreported. True when the listing
+// ran to its end; false, with the system's reason in *why when why is not null, when the folder
+// cannot be listed or its listing fails part way.
+bool ListSubFolders(const std::string& folder,
+                    const std::function<void(const std::string& name, TSubFolder kind)>& onFolder,
+                    std::string* why);
+
+// True when folder + name is a sub-folder that is no link, as ListSubFolders tells them apart
+// (a protected folder is none: it lies in the tree).
 bool IsPlainSubFolder(const std::string& folder, const std::string& name);

@@ -380,18 +380,40 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
   }
 }
 
+// What a plan says of a folder that cannot be listed whole.
+std::string ListingProblem(const std::string& path, const std::string& why) {
+  return path + " cannot be listed: " + why;
+}
+
 // The run's folders, the given one first, then each sub-folder before the next one of its
-// parent, in name order; relative paths ending in '/'.
-void ListFolders(const std::string& root, const std::string& relative, int depth,
-                 std::vector<std::string>& folders) {
+// parent, in name order; relative paths ending in '/'. The protected folders left out go into
+// skipped. False, with the reason in problem, when a folder cannot be listed.
+bool ListFolders(const std::string& root, const std::string& relative, int depth,
+                 std::vector<std::string>& folders, std::vector<std::string>& skipped,
+                 std::string& problem) {
   folders.push_back(relative);
-  if (depth >= MaxFolderDepth) return;
-  std::vector<std::string> names;
-  ListPlainSubFolders(root + NativeSeparators(relative),
-                      [&names](const std::string& name) { names.push_back(name); });
+  if (depth >= MaxFolderDepth) return true;
+  const std::string path = root + NativeSeparators(relative);
+  std::vector<std::string> names, left;
+  std::string why;
+  const bool listed = ListSubFolders(
+      path,
+      [&](const std::string& name, TSubFolder kind) {
+        (kind == TSubFolder::Plain ? names : left).push_back(name);
+      },
+      &why);
+  if (!listed) {
+    problem = ListingProblem(path, why);
+    return false;
+  }
   std::sort(names.begin(), names.end(), TFileNameLess());
-  for (const std::string& name : names)
-    ListFolders(root, relative + name + "/", depth + 1, folders);
+  std::sort(left.begin(), left.end(), TFileNameLess());
+  for (const std::string& name : left) skipped.push_back(relative + name + "/");
+  for (const std::string& name : names) {
+    if (!ListFolders(root, relative + name + "/", depth + 1, folders, skipped, problem))
+      return false;
+  }
+  return true;
 }
 
 // The list stage of one folder: its files of the kinds taken and their sidecars, in groups of
@@ -399,24 +421,32 @@ void ListFolders(const std::string& root, const std::string& relative, int depth
 // of other kinds counted.
 std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& options,
                                TFileServices& files, TNameSet& taken,
-                               std::map<std::string, size_t>& notTaken) {
+                               std::map<std::string, size_t>& notTaken, std::string& problem) {
   std::vector<TMember> members;
-  files.FindFiles(path + "*", faAnyFile, [&](const TSearchRec& entry) {
-    taken.insert(entry.Name);
-    if ((entry.Attr & faDirectory) != 0) return;
-    const TFormat* format = FormatOfName(entry.Name);
-    if (format == nullptr) return;
-    const bool sidecar = format->Kind == TFileKind::Sidecar;
-    if (!sidecar && (format->Type & options.Types) == 0) {
-      ++notTaken[LowerCase(ExtensionOf(entry.Name))];
-      return;
-    }
-    if (sidecar && !options.Companions) return;
-    TMember& m = members.emplace_back();
-    m.Name = entry.Name;
-    m.Format = format;
-    m.Sidecar = sidecar;
-  });
+  std::string why;
+  const bool listed = files.FindFiles(
+      path + "*", faAnyFile,
+      [&](const TSearchRec& entry) {
+        taken.insert(entry.Name);
+        if ((entry.Attr & faDirectory) != 0) return;
+        const TFormat* format = FormatOfName(entry.Name);
+        if (format == nullptr) return;
+        const bool sidecar = format->Kind == TFileKind::Sidecar;
+        if (!sidecar && (format->Type & options.Types) == 0) {
+          ++notTaken[LowerCase(ExtensionOf(entry.Name))];
+          return;
+        }
+        if (sidecar && !options.Companions) return;
+        TMember& m = members.emplace_back();
+        m.Name = entry.Name;
+        m.Format = format;
+        m.Sidecar = sidecar;
+      },
+      &why);
+  if (!listed) {
+    problem = ListingProblem(path, why);
+    return {};
+  }
   std::sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) {
     return CompareFileNames(a.Name, b.Name) < 0;
   });
@@ -509,10 +539,11 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   if (!plan.Root.empty() && !EndsWithSeparator(plan.Root)) plan.Root += PathDelim;
 
   std::vector<std::string> folders;
-  if (options.Recursive)
-    ListFolders(plan.Root, "", 0, folders);
-  else
+  if (options.Recursive) {
+    if (!ListFolders(plan.Root, "", 0, folders, plan.Skipped, plan.ListingProblem)) return plan;
+  } else {
     folders.push_back("");
+  }
 
   // The list stage.
   struct TFolderListing {
@@ -524,7 +555,9 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   size_t total = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     TFolderListing& listing = listings[f];
-    listing.Groups = ListGroups(plan.PathOf(folders[f]), options, files, listing.Taken, notTaken);
+    listing.Groups = ListGroups(plan.PathOf(folders[f]), options, files, listing.Taken, notTaken,
+                                plan.ListingProblem);
+    if (!plan.ListingProblem.empty()) return plan;
     for (const TGroup& group : listing.Groups) {
       for (const TMember& m : group.Members) total += m.Sidecar ? 0 : 1;
     }

@@ -77,6 +77,12 @@ struct TPlan {
   // Files of the folders that the run does not take, by their extension in lower case and
   // their number, the most first.
   std::vector<std::pair<std::string, size_t>> NotTaken;
+  // The sub-folders a recursive run leaves out as the operating system's own (the Recycle Bin's,
+  // System Volume Information), relative paths ending in '/', in the order of the walk.
+  std::vector<std::string> Skipped;
+  // Why a folder of the run cannot be listed whole, "" when every listing ran to its end. A plan
+  // whose listing failed holds no steps, so that no run renames part of a folder it has not seen.
+  std::string ListingProblem;
   size_t Count(TStepKind kind) const;
   // The photos a run under the policy renames before it stops or ends.
   size_t RenamesUnder(TProblemPolicy policy) const;
@@ -87,7 +93,8 @@ struct TPlan {
 // Called with the photos done so far and the whole number, as the work goes on.
 using TProgressFunction = std::function<void(size_t done, size_t total)>;
 
-// Lists, reads and plans; renames nothing. folder may lack its final separator.
+// Lists, reads and plans; renames nothing. folder may lack its final separator. A listing that
+// fails ends the plan there, with ListingProblem set.
 TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServices& files,
                const TProgressFunction& progress);
 

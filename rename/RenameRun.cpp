@@ -42,13 +42,16 @@ bool IsPlainDateName(std::string_view name) {
   return true;
 }
 
-void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
+bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
                TFileServices& files) {
-  files.FindFiles(folder + mask, faAnyFile, [&](const TSearchRec& entry) {
-    // Windows also matches the mask against short names, so "*.jpg" finds "a.jpgx" by its
-    // short name "A~1.JPG": the long name is matched again.
-    if ((entry.Attr & faDirectory) == 0 && MatchesMask(entry.Name, mask)) list.Add(entry.Name);
-  });
+  return files.FindFiles(
+      folder + mask, faAnyFile,
+      [&](const TSearchRec& entry) {
+        // Windows also matches the mask against short names, so "*.jpg" finds "a.jpgx" by its
+        // short name "A~1.JPG": the long name is matched again.
+        if ((entry.Attr & faDirectory) == 0 && MatchesMask(entry.Name, mask)) list.Add(entry.Name);
+      },
+      nullptr);
 }
 
 namespace {
@@ -96,7 +99,8 @@ TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string&
   const std::string suffix = textToAdd.empty() ? std::string() : " " + textToAdd;
 
   TStringList fileList;
-  ListFiles(selectedFolder, "*.jpg", fileList, files);
+  // A folder that cannot be listed whole is renamed not at all, as one that cannot be listed.
+  if (!ListFiles(selectedFolder, "*.jpg", fileList, files)) fileList = TStringList();
   if (!dialogs.Confirm("Are you sure to rename all *.jpg files in the folder:       \r\r" +
                        selectedFolder + "\r\rThere is no undo for this action. Continue?")) {
     return TRenameOutcome::Declined;

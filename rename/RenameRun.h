@@ -30,8 +30,8 @@ bool CheckNameText(std::string_view text);
 
 // Appends the names of the entries matching folder + mask, directories left out. The mask is
 // matched against each entry's long name, letter case ignored, whatever else the system's
-// search matched it against.
-void ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
+// search matched it against. False when the listing failed part way or could not be made.
+bool ListFiles(const std::string& folder, const std::string& mask, TStringList& list,
                TFileServices& files);
 
 // The file's new name stem from its EXIF DateTime, ":" turned into "-"; empty when the file has

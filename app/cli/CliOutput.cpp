@@ -51,6 +51,14 @@ void TProgressLine::Clear() {
   FShownLength = 0;
 }
 
+bool ReportListing(const TPlan& plan) {
+  for (const std::string& folder : plan.Skipped)
+    Err("Skipped: " + folder + " (a protected system folder)\n");
+  if (plan.ListingProblem.empty()) return true;
+  Err("Nothing renamed: " + plan.ListingProblem + '\n');
+  return false;
+}
+
 std::string VersionText() { return std::string("zorvane-cli ") + ZORVANE_VERSION; }
 
 std::string HelpText() {

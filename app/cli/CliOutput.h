@@ -36,6 +36,12 @@ class TProgressLine {
   size_t FShownLength = 0;
 };
 
+struct TPlan;
+
+// Tells on standard error, one line each, the sub-folders the plan left out as the operating
+// system's own, and why nothing is renamed when a folder could not be listed whole. False then.
+bool ReportListing(const TPlan& plan);
+
 // The whole help: the usage, the commands, then each option with an example.
 std::string HelpText();
 // "zorvane-cli 1.02"

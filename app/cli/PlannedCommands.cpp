@@ -249,6 +249,7 @@ int PlannedRename(const TRenameArgs& args) {
       MakePlan(args.Folder, args.Plan, files,
                [&progress](size_t done, size_t total) { progress.Show(done, total); });
   progress.Clear();
+  if (!ReportListing(plan)) return ExitFailed;
   const size_t toRename = plan.Count(TStepKind::Rename);
   const size_t unchanged = plan.Count(TStepKind::Unchanged);
   const size_t problems = plan.Count(TStepKind::Problem);

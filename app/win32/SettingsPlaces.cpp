@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -24,11 +28,32 @@ bool TWin32SettingsPlaces::CanCreateFileIn(const std::string& folder) {
   return file.Valid();
 }
 
-std::string TWin32SettingsPlaces::LocalAppDataFolder() {
+namespace {
+
+// The folder the shell knows as the user's local application data; empty when it gives none.
+std::wstring KnownLocalAppData() {
+  wchar_t* path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path)))
+    folder = path;
+  CoTaskMemFree(path);  // owed even when the call fails
+  return folder;
+}
+
+// %LOCALAPPDATA%, which a user or a script may have changed; empty when it is not set.
+std::wstring LocalAppDataVariable() {
   const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-  if (size == 0) return std::string();
+  if (size == 0) return std::wstring();
   std::wstring folder(size, L'\0');
   folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
+  return folder;
+}
+
+}  // namespace
+
+std::string TWin32SettingsPlaces::LocalAppDataFolder() {
+  std::wstring folder = KnownLocalAppData();
+  if (folder.empty()) folder = LocalAppDataVariable();
   if (folder.empty()) return std::string();
   if (folder.back() != L'\\') folder += L'\\';
   return SystemNameToUtf8(folder);

@@ -1,5 +1,6 @@
 // Where Windows lets the program keep Settings.ini: the executable's folder when a file can be
-// created there, and the user's %LOCALAPPDATA% folder.
+// created there, and the user's local application data folder, as the shell knows it
+// (SHGetKnownFolderPath), or else as %LOCALAPPDATA% names it.
 #pragma once
 
 #include "app/Settings.h"

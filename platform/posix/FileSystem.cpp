@@ -10,6 +10,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Wildcard.h"
+#include "platform/posix/DirectoryRead.h"
 #include "platform/posix/ErrorText.h"
 #include "platform/posix/Scoped.h"
 
@@ -30,20 +31,21 @@ uint32_t AttributesOf(int dirFd, const dirent& entry) {
 
 class TPosixFileServices final : public TFileServices {
  public:
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
+  bool FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry, std::string* why) override {
     // Only the part after the last separator is a mask; the folder is taken literally.
     const std::string folder = FolderOf(pattern);
     const std::string mask = pattern.substr(folder.size());
     TScopedDir dir(opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir.get())) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      if (!MatchesMask(name, mask)) continue;
-      const TSearchRec rec{std::string(name), AttributesOf(dirfd(dir.get()), *entry)};
-      if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
-    }
+    if (!dir) return FailedWith(errno, why);
+    return ReadDirectory(
+        dir.get(),
+        [&](const dirent& entry) {
+          if (!MatchesMask(entry.d_name, mask)) return;
+          const TSearchRec rec{entry.d_name, AttributesOf(dirfd(dir.get()), entry)};
+          if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
+        },
+        why);
   }
 
   bool RenameFile(const std::string& oldPath, const std::string& newPath,

@@ -3,8 +3,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
+#include "platform/posix/DirectoryRead.h"
 #include "platform/posix/Scoped.h"
 
 namespace {
@@ -24,18 +26,22 @@ std::string AbsolutePath(const std::string& path) {
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path[0] == '/'; }
 
-void ListPlainSubFolders(const std::string& folder,
-                         const std::function<void(const std::string& name)>& onFolder) {
+bool ListSubFolders(const std::string& folder,
+                    const std::function<void(const std::string& name, TSubFolder kind)>& onFolder,
+                    std::string* why) {
   struct stat parent;
-  if (stat(folder.c_str(), &parent) != 0) return;
+  if (stat(folder.c_str(), &parent) != 0) return FailedWith(errno, why);
   TScopedDir dir(opendir(folder.c_str()));
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
-    if (IsPlainBelow(parent, folder + name)) onFolder(name);
-  }
+  if (!dir) return FailedWith(errno, why);
+  return ReadDirectory(
+      dir.get(),
+      [&](const dirent& entry) {
+        if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) return;
+        const std::string name(entry.d_name);
+        if (!IsPlainBelow(parent, folder + name)) return;
+        onFolder(name, IsWindowsSystemFolderName(name) ? TSubFolder::Protected : TSubFolder::Plain);
+      },
+      why);
 }
 
 bool IsPlainSubFolder(const std::string& folder, const std::string& name) {

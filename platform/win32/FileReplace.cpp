@@ -4,6 +4,7 @@
 
 #include "platform/FileReplaceBackend.h"
 #include "platform/win32/ErrorText.h"
+#include "platform/win32/HeldRetry.h"
 #include "platform/win32/Scoped.h"
 #include "platform/win32/SystemPath.h"
 
@@ -13,6 +14,15 @@ namespace {
 bool Fail(DWORD code, std::string* why) {
   if (why != nullptr) *why = ErrorText(code);
   return false;
+}
+
+// A virus scanner or an indexer that opens the new file for a moment fails the replace with a
+// sharing violation or, the file being open for deletion, access denied: the replace is tried
+// again, 20 times in all over about a second.
+constexpr int ReplaceAttempts = 20;
+
+bool IsHeldForAMoment(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
 // What a file that replaces another takes over from it.
@@ -70,9 +80,11 @@ bool RenameOver(const std::string& from, const std::string& to, std::string* why
   std::wstring systemFrom, systemTo;
   if (!ToSystemPath(from, systemFrom, why) || !ToSystemPath(to, systemTo, why)) return false;
   // Write-through: the call returns once the rename is on the disk.
-  return MoveFileExW(systemFrom.c_str(), systemTo.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
-         Fail(GetLastError(), why);
+  const DWORD error = RetryWhileHeld(ReplaceAttempts, IsHeldForAMoment, [&] {
+    return MoveFileExW(systemFrom.c_str(), systemTo.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  });
+  return error == ERROR_SUCCESS || Fail(error, why);
 }
 
 void Remove(const std::string& path) {

@@ -19,6 +19,11 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw EFOpenError(fileName);
+  // A console, pipe or other device is no photo: reading one could wait without end.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    throw EFOpenError(fileName);
+  }
   FHandle = reinterpret_cast<intptr_t>(h);
 }
 

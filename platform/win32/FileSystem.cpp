@@ -3,21 +3,20 @@
 #include <windows.h>
 
 #include "platform/Wildcard.h"
+#include "platform/win32/DirectorySearch.h"
 #include "platform/win32/ErrorText.h"
-#include "platform/win32/Scoped.h"
+#include "platform/win32/HeldRetry.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
 
-// A virus scanner, the Explorer preview pane or a photo viewer opens a photo for a moment
-// without FILE_SHARE_DELETE; a rename meanwhile fails with a sharing or lock violation. Such a
-// rename is tried again, 10 times in all over about half a second. Every other failure, a name
-// that exists above all, is final at once. (A delete-pending new name, answered with
-// ERROR_ACCESS_DENIED, is not retried: that code is also the final answer of a folder that may
-// not be written, and Windows 10 frees a deleted name at once.)
+// A photo that another program holds for a moment fails its rename with a sharing or lock
+// violation: such a rename is tried again, 10 times in all over about half a second. Every other
+// failure, a name that exists above all, is final at once. (A delete-pending new name, answered
+// with ERROR_ACCESS_DENIED, is not retried: that code is also the final answer of a folder that
+// may not be written, and Windows 10 frees a deleted name at once.)
 constexpr int RenameAttempts = 10;
-constexpr DWORD RenameRetryPauseMs = 50;
 
 bool IsHeldForAMoment(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
@@ -25,37 +24,29 @@ bool IsHeldForAMoment(DWORD error) {
 
 class TWin32FileServices final : public TFileServices {
  public:
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
+  bool FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry, std::string* why) override {
     std::wstring systemPattern;
-    if (!ToSystemPath(pattern, systemPattern)) return;
-    WIN32_FIND_DATAW data;
-    // The basic level leaves out the short names; large fetches cut the round trips of big
-    // folders and network shares.
-    TScopedFindHandle search(FindFirstFileExW(systemPattern.c_str(), FindExInfoBasic, &data,
-                                              FindExSearchNameMatch, nullptr,
-                                              FIND_FIRST_EX_LARGE_FETCH));
-    if (!search.Valid()) return;
-    do {
-      const TSearchRec rec{SystemNameToUtf8(data.cFileName), data.dwFileAttributes};
-      if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
-    } while (FindNextFileW(search.Get(), &data));
+    if (!ToSystemPath(pattern, systemPattern, why)) return false;
+    return SearchDirectory(
+        systemPattern, false,
+        [&](const WIN32_FIND_DATAW& data) {
+          const TSearchRec rec{SystemNameToUtf8(data.cFileName), data.dwFileAttributes};
+          if (PassesAttributeFilter(rec.Attr, attr)) onEntry(rec);
+        },
+        why);
   }
 
   bool RenameFile(const std::string& oldPath, const std::string& newPath,
                   std::string* why) override {
     std::wstring from, to;
     if (!ToSystemPath(oldPath, from, why) || !ToSystemPath(newPath, to, why)) return false;
-    for (int attempt = 1;; ++attempt) {
-      // Without MOVEFILE_REPLACE_EXISTING, MoveFileW refuses a new name that exists.
-      if (MoveFileW(from.c_str(), to.c_str()) != 0) return true;
-      const DWORD error = GetLastError();
-      if (!IsHeldForAMoment(error) || attempt == RenameAttempts) {
-        if (why != nullptr) *why = ErrorText(error);
-        return false;
-      }
-      Sleep(RenameRetryPauseMs);
-    }
+    // Without MOVEFILE_REPLACE_EXISTING, MoveFileW refuses a new name that exists.
+    const DWORD error = RetryWhileHeld(RenameAttempts, IsHeldForAMoment,
+                                       [&] { return MoveFileW(from.c_str(), to.c_str()); });
+    if (error == ERROR_SUCCESS) return true;
+    if (why != nullptr) *why = ErrorText(error);
+    return false;
   }
 
   bool EntryExists(const std::string& path) override { return ::EntryExists(path); }

@@ -2,16 +2,31 @@
 
 #include <windows.h>
 
+#include "platform/FileSystem.h"
+#include "platform/win32/DirectorySearch.h"
 #include "platform/win32/Scoped.h"
 #include "platform/win32/SystemPath.h"
 #include "platform/win32/Utf16.h"
 
+// WindowsSubFolder spells the system's bits itself, so that it is tested on every platform.
+static_assert(faReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT && faHidden == FILE_ATTRIBUTE_HIDDEN &&
+              faSysFile == FILE_ATTRIBUTE_SYSTEM && faDirectory == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(IsReparseTagNameSurrogate(IO_REPARSE_TAG_SYMLINK) &&
+              IsReparseTagNameSurrogate(IO_REPARSE_TAG_MOUNT_POINT) &&
+              IsReparseTagNameSurrogate(0x20000000) && !IsReparseTagNameSurrogate(0x9000001A));
+
 namespace {
 
-// A directory that is no reparse point: symbolic links, junctions and mounted volumes all are.
-bool IsPlainFolderAttr(DWORD attr) {
-  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attr & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+bool IsDirectory(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// How the walk takes a directory that a search found.
+TSubFolder KindOf(const WIN32_FIND_DATAW& data) {
+  // dwReserved0 holds the reparse tag only for a reparse point.
+  const DWORD tag =
+      (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
+  return WindowsSubFolder(data.dwFileAttributes, tag);
 }
 
 }  // namespace
@@ -30,21 +45,28 @@ bool IsAbsolutePath(std::string_view path) {
   return path.size() >= 3 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2]);
 }
 
-void ListPlainSubFolders(const std::string& folder,
-                         const std::function<void(const std::string& name)>& onFolder) {
+bool ListSubFolders(const std::string& folder,
+                    const std::function<void(const std::string& name, TSubFolder kind)>& onFolder,
+                    std::string* why) {
   std::wstring pattern;
-  if (!ToSystemPath(folder + "*", pattern)) return;
-  WIN32_FIND_DATAW data;
-  TScopedFindHandle search(FindFirstFileW(pattern.c_str(), &data));
-  if (!search.Valid()) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (IsPlainFolderAttr(data.dwFileAttributes)) onFolder(SystemNameToUtf8(name));
-  } while (FindNextFileW(search.Get(), &data));
+  if (!ToSystemPath(folder + "*", pattern, why)) return false;
+  return SearchDirectory(
+      pattern, true,
+      [&](const WIN32_FIND_DATAW& data) {
+        const std::wstring_view name = data.cFileName;
+        if (!IsDirectory(data) || name == L"." || name == L"..") return;
+        const TSubFolder kind = KindOf(data);
+        if (kind != TSubFolder::Link) onFolder(SystemNameToUtf8(data.cFileName), kind);
+      },
+      why);
 }
 
 bool IsPlainSubFolder(const std::string& folder, const std::string& name) {
+  // A search for the name itself gives its reparse tag, which the attributes alone do not.
   std::wstring path;
-  return ToSystemPath(folder + name, path) && IsPlainFolderAttr(GetFileAttributesW(path.c_str()));
+  if (!ToSystemPath(folder + name, path)) return false;
+  WIN32_FIND_DATAW data;
+  const TScopedFindHandle search(
+      FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+  return search.Valid() && IsDirectory(data) && KindOf(data) != TSubFolder::Link;
 }

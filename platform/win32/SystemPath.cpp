@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string_view>
+#include <vector>
+
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Utf16.h"
 
@@ -11,20 +14,81 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, wcslen(prefix), prefix) == 0;
 }
 
-// GetFullPathNameW resolves "." and "..", turns "/" into "\" and trims what Windows trims, so the
-// prefixed path names what the plain one named; the prefix itself turns all of that off.
-bool FullPath(const std::wstring& path, std::wstring& full) {
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "\\.\" or "//./": a path that names a device on purpose.
+bool SpellsDevice(const std::wstring& path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] == L'.' &&
+         IsSeparator(path[3]);
+}
+
+// How many characters of path its root takes: "C:\" 3, "C:" 2 (the drive's current folder), "\"
+// 1 (the current drive's root), "\\server\share" up to the share's end; 0 for a relative path.
+size_t RootLength(const std::wstring& path) {
+  if (path.size() >= 2 && path[1] == L':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    const size_t server = path.find_first_of(L"\\/", 2);
+    if (server == std::wstring::npos) return path.size();
+    const size_t share = path.find_first_of(L"\\/", server + 1);
+    return share == std::wstring::npos ? path.size() : share;
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+// GetFullPathNameW resolves "." and "..", turns "/" into "\", and the prefix turns all of that off.
+bool ResolvedByWindows(const std::wstring& path, std::wstring& full, std::string* why) {
   full.assign(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
         GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return false;
+    if (length == 0) {
+      if (why != nullptr) *why = ErrorText(GetLastError());
+      return false;
+    }
     if (length < full.size()) {
       full.resize(length);
       return true;
     }
     full.assign(length, L'\0');  // the size it needs, its closing NUL included
   }
+}
+
+// The absolute form of path. Windows resolves only the root and the part up to the last "." or
+// "..": it would also take a name such as "con.jpg" or "aux .jpg" for a device and trim the dot
+// of a folder "Photos." that WSL or Samba made, so the names after that part are appended as
+// they are spelled, and each names the entry that a listing gave.
+bool AbsoluteForm(const std::wstring& path, std::wstring& full, std::string* why) {
+  if (StartsWith(path, L"\\\\?\\")) {  // already in the system's own form
+    full = path;
+    return true;
+  }
+  if (SpellsDevice(path)) return ResolvedByWindows(path, full, why);
+  size_t resolvedEnd = RootLength(path);
+  std::vector<std::wstring_view> names;
+  for (size_t start = resolvedEnd; start < path.size();) {
+    size_t end = path.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring_view name(path.data() + start, end - start);
+    if (name == L"." || name == L"..") {
+      resolvedEnd = end;
+      names.clear();
+    } else if (!name.empty()) {
+      names.push_back(name);
+    }
+    start = end + 1;
+  }
+  const std::wstring resolved = resolvedEnd == 0 ? L"." : path.substr(0, resolvedEnd);
+  if (!ResolvedByWindows(resolved, full, why)) return false;
+  if (StartsWith(full, L"\\\\.\\")) {
+    if (why != nullptr) *why = "the path names a device";
+    return false;
+  }
+  for (const std::wstring_view name : names) {
+    if (full.back() != L'\\') full += L'\\';
+    full += name;
+  }
+  if (IsSeparator(path.back()) && full.back() != L'\\') full += L'\\';
+  return true;
 }
 
 // The exact UTF-16 of path; false for an empty path and for one that is not valid UTF-8.
@@ -34,26 +98,14 @@ bool ToExactUtf16(const std::string& path, std::wstring& wide, std::string* why)
   return false;
 }
 
-bool FullPathOrReason(const std::wstring& path, std::wstring& full, std::string* why) {
-  if (FullPath(path, full)) return true;
-  if (why != nullptr) *why = ErrorText(GetLastError());
-  return false;
-}
-
 }  // namespace
 
 bool ToSystemPath(const std::string& path, std::wstring& wide, std::string* why) {
   wide.clear();
-  std::wstring plain;
-  if (!ToExactUtf16(path, plain, why)) return false;
-  if (StartsWith(plain, L"\\\\?\\")) {  // already in the system's own form
-    wide = std::move(plain);
-    return true;
-  }
-  std::wstring full;
-  if (!FullPathOrReason(plain, full, why)) return false;
-  if (StartsWith(full, L"\\\\.\\")) {
-    wide = std::move(full);  // a device, which has no long form
+  std::wstring plain, full;
+  if (!ToExactUtf16(path, plain, why) || !AbsoluteForm(plain, full, why)) return false;
+  if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) {
+    wide = std::move(full);  // the system's own form, or a device, which has no long form
   } else if (StartsWith(full, L"\\\\")) {
     wide = L"\\\\?\\UNC\\" + full.substr(2);
   } else {
@@ -65,5 +117,5 @@ bool ToSystemPath(const std::string& path, std::wstring& wide, std::string* why)
 bool ToFullPath(const std::string& path, std::wstring& full, std::string* why) {
   full.clear();
   std::wstring plain;
-  return ToExactUtf16(path, plain, why) && FullPathOrReason(plain, full, why);
+  return ToExactUtf16(path, plain, why) && AbsoluteForm(plain, full, why);
 }

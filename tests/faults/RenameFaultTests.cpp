@@ -122,16 +122,16 @@ TEST_F(RenameFaults, ATargetNameThatAppearsBetweenListingAndRenameIsNeverReplace
             (std::vector<std::string>{"Error. Rename failed.", "1 files renamed."}));
 }
 
-TEST_F(RenameFaults, AListingThatFailsPartWayRenamesOnlyWhatWasListed) {
+TEST_F(RenameFaults, AListingThatFailsPartWayRenamesNothingAndNeverReportsSuccess) {
   AddPhotos(PhotoCount);
   Faulty.BreakListingAfter(2);
   const TFolderState before = ReadFolderState(Folder);
 
-  EXPECT_EQ(Run(), TRenameOutcome::Completed);
+  EXPECT_EQ(Run(), TRenameOutcome::NothingFound);
 
-  ASSERT_EQ(Faulty.RenamesAsked().size(), 2u);
-  ExpectFolder(Folder, AfterRenames(before, FirstRenames(2)));
-  EXPECT_EQ(Dialogs.Messages(), std::vector<std::string>{"2 files renamed."});
+  EXPECT_TRUE(Faulty.RenamesAsked().empty());
+  ExpectFolder(Folder, before);
+  EXPECT_EQ(Dialogs.Messages(), std::vector<std::string>{"Error. No *.jpg files found."});
 }
 
 TEST_F(RenameFaults, AListingThatFailsAtOnceRenamesNothingAndSaysSo) {

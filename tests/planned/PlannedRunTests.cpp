@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "tests/planned/PlannedFolder.h"
 #include "tests/support/FaultyFileServices.h"
 #include "tests/support/TempDir.h"
@@ -303,6 +307,80 @@ TEST(PlannedRun, RecursiveRunsEveryFolderOnItsOwn) {
   EXPECT_EQ(outcome.Result.Renamed, 2u);
   EXPECT_TRUE(EntryExists(dir.Path() + "sub/2005-06-12 14-33-01.jpg"));
   EXPECT_EQ(dir.Read("sub/2005-06-12 14-33-01.jpg"), MarkedJpeg(D1, "", "sub"));
+}
+
+// A folder of the operating system's own, as Windows makes it on a disk: hidden and system (on
+// POSIX its name alone tells it). False when this file system keeps no such attributes.
+bool MakeSystemFolder(const TTempDir& dir, const std::string& name) {
+  std::filesystem::create_directories(FsPath(dir.Path() + name));
+#ifdef _WIN32
+  const std::wstring path = FsPath(dir.Path() + name).wstring();
+  const DWORD wanted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  SetFileAttributesW(path.c_str(), wanted);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & wanted) == wanted;
+#else
+  return true;
+#endif
+}
+
+TEST(PlannedRun, ARecursiveRunLeavesTheSystemsOwnFoldersAloneAndListsThem) {
+  TTempDir dir;
+  const std::string deleted = "$RECYCLE.BIN/S-1-5-21-1004/$RAB12CD.jpg";
+  const std::string restorePoint = "System Volume Information/IMG_0001.jpg";
+  const std::string nested = "trip/$Recycle.Bin/IMG_0002.jpg";
+  for (const char* folder : {"$RECYCLE.BIN", "System Volume Information", "trip/$Recycle.Bin"}) {
+    if (!MakeSystemFolder(dir, folder)) GTEST_SKIP() << "this file system keeps no system folder";
+  }
+  std::filesystem::create_directories(FsPath(dir.Path() + "$RECYCLE.BIN/S-1-5-21-1004"));
+  std::filesystem::create_directories(FsPath(dir.Path() + "hidden"));
+  for (const std::string& path :
+       {deleted, restorePoint, nested, std::string("trip/a.jpg"), std::string("hidden/b.jpg")})
+    dir.Write(path, MarkedJpeg(D1, "", path));
+#ifdef _WIN32
+  // Hidden alone is a folder of the user's.
+  SetFileAttributesW(FsPath(dir.Path() + "hidden").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
+#endif
+  TPlanOptions options = Options({Modified}, Stop);
+  options.Recursive = true;
+  const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
+  EXPECT_EQ(plan.Skipped,
+            (TNames{"$RECYCLE.BIN/", "System Volume Information/", "trip/$Recycle.Bin/"}));
+  TNames planned;
+  for (const TPlanStep& step : plan.Steps) planned.push_back(step.OldRelative());
+  EXPECT_EQ(planned, (TNames{"hidden/b.jpg", "trip/a.jpg"}));
+  EXPECT_TRUE(plan.ListingProblem.empty()) << plan.ListingProblem;
+
+  TQuietRunObserver observer;
+  EXPECT_EQ(RunPlan(plan, TProblemPolicy::StopAtFirst, SystemFileServices(), observer).Renamed, 2u);
+  for (const std::string& path : {deleted, restorePoint, nested})
+    EXPECT_EQ(dir.Read(path), MarkedJpeg(D1, "", path)) << path;
+}
+
+TEST(PlannedRun, AListingThatFailsEndsThePlanWithItsReasonAndNothingIsRenamed) {
+  TTempDir dir;
+  Fill(dir, BurstFiles(3));
+  std::filesystem::create_directories(FsPath(dir.Path() + "sub"));
+  dir.Write("sub/IMG_0009.jpg", MarkedJpeg(D2, "", "sub"));
+  const TNames before = dir.Names();
+  for (const bool recursive : {false, true}) {
+    for (const int listedBeforeTheFault : {0, 2}) {
+      SCOPED_TRACE(std::to_string(listedBeforeTheFault) + (recursive ? " recursive" : ""));
+      TFaultyFileServices faulty(SystemFileServices());
+      faulty.BreakListingAfter(listedBeforeTheFault);
+      TPlanOptions options = Options({Modified}, Number);
+      options.Recursive = recursive;
+      const TPlan plan = MakePlan(dir.Path(), options, faulty, nullptr);
+      EXPECT_EQ(
+          plan.ListingProblem,
+          dir.Path() + " cannot be listed: The network name is no longer available (injected)");
+      EXPECT_TRUE(plan.Steps.empty());
+      TQuietRunObserver observer;
+      EXPECT_EQ(RunPlan(plan, TProblemPolicy::KeepGoing, faulty, observer).Renamed, 0u);
+      EXPECT_TRUE(faulty.RenamesAsked().empty());
+    }
+  }
+  EXPECT_EQ(dir.Names(), before);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The Windows file services as Windows documents them: exact conversions that refuse what they
 // cannot carry, paths in the \\?\ form that work past 260 characters for every service, the
-// folder walk and the files written included, and a rename that waits a moment for a photo
-// another program holds.
+// folder walk and the files written included, names that Windows would take for devices, a
+// listing that fails, the folders the walk leaves out, and a rename and a settings replace that
+// wait a moment for a file another program holds.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <thread>
 
+#include "platform/CommandLine.h"
 #include "platform/DurableFile.h"
 #include "platform/Exception.h"
 #include "platform/FileReplace.h"
@@ -20,6 +23,7 @@
 #include "platform/win32/Utf16.h"
 #include "rename/PlannedRun.h"
 #include "rename/RenameRun.h"
+#include "tests/planned/PlannedFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wine.h"
 
@@ -34,9 +38,12 @@ std::wstring SystemPathOf(const std::string& path) {
 // The entries of a folder as the services list them, in the order found.
 std::vector<std::string> Listed(const std::string& folder) {
   std::vector<std::string> names;
-  SystemFileServices().FindFiles(folder + "*", faAnyFile, [&](const TSearchRec& entry) {
-    if (entry.Name != "." && entry.Name != "..") names.push_back(entry.Name);
-  });
+  EXPECT_TRUE(SystemFileServices().FindFiles(
+      folder + "*", faAnyFile,
+      [&](const TSearchRec& entry) {
+        if (entry.Name != "." && entry.Name != "..") names.push_back(entry.Name);
+      },
+      nullptr));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -98,6 +105,15 @@ TEST(SystemPath, IsTheFullPathInItsLongForm) {
       {"C:\\Photos\\.\\*.jpg", L"\\\\?\\C:\\Photos\\*.jpg"},
       {"\\\\server\\share\\Photos\\a.jpg", L"\\\\?\\UNC\\server\\share\\Photos\\a.jpg"},
       {"\\\\?\\C:\\Photos\\..\\a.jpg", L"\\\\?\\C:\\Photos\\..\\a.jpg"},  // taken as given
+      // Names that Windows would take for a device or trim stay as they are spelled.
+      {"C:\\t\\con.jpg", L"\\\\?\\C:\\t\\con.jpg"},
+      {"C:\\t\\aux .jpg", L"\\\\?\\C:\\t\\aux .jpg"},
+      {"C:\\t\\NUL", L"\\\\?\\C:\\t\\NUL"},
+      {"C:\\t\\Photos.\\a.jpg", L"\\\\?\\C:\\t\\Photos.\\a.jpg"},
+      {"C:\\t\\Photos.\\", L"\\\\?\\C:\\t\\Photos.\\"},
+      {"C:\\t\\x\\..\\com1.jpg", L"\\\\?\\C:\\t\\com1.jpg"},
+      {"\\\\server\\share\\lpt1", L"\\\\?\\UNC\\server\\share\\lpt1"},
+      {"\\\\.\\con", L"\\\\.\\con"},  // a device asked for by name
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
@@ -108,6 +124,62 @@ TEST(SystemPath, IsTheFullPathInItsLongForm) {
   EXPECT_FALSE(ToSystemPath("", wide, &why));
   EXPECT_FALSE(ToSystemPath("C:\\caf\xE9.jpg", wide, &why));
   EXPECT_EQ(why, "the name is not valid Unicode");
+  // A relative path: the current folder, and the name as it is spelled.
+  std::wstring current(MAX_PATH, L'\0');
+  current.resize(GetCurrentDirectoryW(MAX_PATH, current.data()));
+  if (current.back() != L'\\') current += L'\\';
+  EXPECT_EQ(SystemPathOf("con.jpg"), L"\\\\?\\" + current + L"con.jpg");
+  EXPECT_EQ(AbsolutePath("C:\\t\\.\\aux .jpg"), "C:\\t\\aux .jpg");
+}
+
+TEST(SystemPath, PhotosNamedLikeDevicesAndAFolderWithATrailingDotAreReadAndRenamed) {
+  TTempDir root;
+  const std::wstring folder = SystemPathOf(root.Path());
+  if (!CreateDirectoryW((folder + L"Photos.").c_str(), nullptr))
+    GTEST_SKIP() << "this file system holds no folder name with a trailing dot";
+  // std::filesystem reaches "Photos." by its plain path, which Windows trims to "Photos" (and
+  // Wine's removal then never ends): the test removes it through its system path.
+  struct TRemovedBySystemPath {
+    std::string Folder;
+    ~TRemovedBySystemPath() {
+      for (const std::string& name : Listed(Folder))
+        DeleteFileW(SystemPathOf(Folder + name).c_str());
+      RemoveDirectoryW(SystemPathOf(Folder).c_str());
+    }
+  } removed{root.Path() + "Photos.\\"};
+  const struct {
+    const char* name;
+    const char* plan;
+  } photos[] = {
+      {"aux .jpg", "aux .jpg -> 2005-06-12 14-33-00.jpg"},
+      {"con.jpg", "con.jpg -> 2005-06-12 14-33-01.jpg"},
+      {"Photos.\\nul.jpg", "Photos./nul.jpg -> 2005-06-12 14-33-02.jpg"},
+  };
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < 3; ++i) {
+    TScopedFileHandle file(CreateFileW(SystemPathOf(root.Path() + photos[i].name).c_str(),
+                                       GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr));
+    ASSERT_TRUE(file.Valid()) << photos[i].name;
+    ASSERT_EQ(GetFileType(file.Get()), static_cast<DWORD>(FILE_TYPE_DISK)) << photos[i].name;
+    const TBytes photo = CameraJpeg("2005:06:12 14:33:0" + std::to_string(i));
+    DWORD written = 0;
+    WriteFile(file.Get(), photo.data(), static_cast<DWORD>(photo.size()), &written, nullptr);
+    expected.push_back(photos[i].plan);
+  }
+  TPlanOptions options;
+  options.Recursive = true;
+  const TPlan plan = MakePlan(root.Path(), options, SystemFileServices(), nullptr);
+  std::vector<std::string> planned;
+  for (const TPlanStep& step : plan.Steps)
+    planned.push_back(step.OldRelative() + " -> " + step.NewName + step.Problem);
+  EXPECT_EQ(planned, expected);
+  TQuietRunObserver observer;
+  EXPECT_EQ(RunPlan(plan, TProblemPolicy::StopAtFirst, SystemFileServices(), observer).Renamed,
+            expected.size());
+  EXPECT_EQ(Listed(root.Path() + "Photos.\\"), std::vector<std::string>{"2005-06-12 14-33-02.jpg"});
+  // A device asked for by name is no photo: the stream refuses it rather than wait on it.
+  EXPECT_THROW(TFileStream("\\\\.\\NUL", fmOpenRead | fmShareDenyWrite), EFOpenError);
 }
 
 TEST(RefusedNames, FailTheOpenAndTheRenameAndTouchNoOtherFile) {
@@ -134,7 +206,8 @@ TEST(RefusedNames, ASubFolderWithAnUnpairedSurrogateIsNeverTakenForItsLenientIma
   // What a lenient conversion makes of that name: the name of another folder.
   ASSERT_TRUE(CreateDirectoryW((folder + L"a\xFFFD").c_str(), nullptr));
   std::vector<std::string> listed;
-  ListPlainSubFolders(dir.Path(), [&](const std::string& name) { listed.push_back(name); });
+  EXPECT_TRUE(ListSubFolders(
+      dir.Path(), [&](const std::string& name, TSubFolder) { listed.push_back(name); }, nullptr));
   std::sort(listed.begin(), listed.end());
   if (listed.size() != 2) GTEST_SKIP() << "this file system changed the name it was given";
   EXPECT_EQ(listed, (std::vector<std::string>{"a\xED\xA0\x80", "a\xEF\xBF\xBD"}));
@@ -203,7 +276,8 @@ TEST(LongPaths, ARecursivePlanWalksSubFoldersPastThe260CharacterLimit) {
   const std::string parent = FolderOf(deep.substr(0, deep.size() - 1));
   const std::string name = deep.substr(parent.size(), deep.size() - parent.size() - 1);
   std::vector<std::string> listed;
-  ListPlainSubFolders(parent, [&](const std::string& found) { listed.push_back(found); });
+  EXPECT_TRUE(ListSubFolders(
+      parent, [&](const std::string& found, TSubFolder) { listed.push_back(found); }, nullptr));
   EXPECT_EQ(listed, std::vector<std::string>{name});
   EXPECT_TRUE(IsPlainSubFolder(parent, name));
   EXPECT_EQ(AbsolutePath(deep + "." + PathDelim + "IMG_0001.jpg"), deep + "IMG_0001.jpg");
@@ -280,6 +354,129 @@ TEST(CaseOnlyRename, IsPerformedAndListedUnderItsNewCase) {
   if (!RunsUnderWine()) {
     EXPECT_EQ(Listed(dir.Path()), std::vector<std::string>{"x.jpg"});
   }
+}
+
+TEST(FailedListing, OnlyNothingFoundAndNoMoreEntriesEndAListingNormally) {
+  TTempDir dir;
+  dir.Write("a.jpg", TBytes{1});
+  std::string why;
+  const auto count = [&](const std::string& pattern) {
+    int entries = 0;
+    why.clear();
+    const bool listed = SystemFileServices().FindFiles(
+        pattern, faAnyFile, [&](const TSearchRec&) { ++entries; }, &why);
+    return listed ? entries : -1;
+  };
+  EXPECT_EQ(count(dir.Path() + "*.jpg"), 1) << why;
+  EXPECT_EQ(count(dir.Path() + "*.png"), 0) << "nothing matched: " << why;
+  EXPECT_EQ(count(dir.Path() + "missing\\*"), -1);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(count(dir.Path() + "a.jpg\\*"), -1);
+  EXPECT_FALSE(why.empty());
+}
+
+TEST(FolderWalk, AHiddenSystemFolderIsToldAsProtectedAndAHiddenOneIsWalked) {
+  TTempDir dir;
+  const std::wstring folder = SystemPathOf(dir.Path());
+  ASSERT_TRUE(CreateDirectoryW((folder + L"$RECYCLE.BIN").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((folder + L"Hidden").c_str(), nullptr));
+  SetFileAttributesW((folder + L"$RECYCLE.BIN").c_str(),
+                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW((folder + L"Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  const DWORD kept = GetFileAttributesW((folder + L"$RECYCLE.BIN").c_str());
+  if ((kept & FILE_ATTRIBUTE_SYSTEM) == 0) GTEST_SKIP() << "this file system keeps no system bit";
+  std::vector<std::string> found;
+  EXPECT_TRUE(ListSubFolders(
+      dir.Path(),
+      [&](const std::string& name, TSubFolder kind) {
+        found.push_back(name + (kind == TSubFolder::Protected ? " protected" : " plain"));
+      },
+      nullptr));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"$RECYCLE.BIN protected", "Hidden plain"}));
+  EXPECT_TRUE(IsPlainSubFolder(dir.Path(), "$RECYCLE.BIN")) << "no link: undo may enter it";
+}
+
+// Makes folder a reparse point of the given tag, as FSCTL_SET_REPARSE_POINT takes a Microsoft
+// tag's data: for a mount point (a junction) the NT path of target and an empty print name, for
+// another tag a few bytes of its own. False when the file system refuses.
+bool MakeReparseFolder(const std::wstring& folder, DWORD tag, const std::wstring& target) {
+  struct {
+    DWORD Tag;
+    USHORT DataLength;
+    USHORT Reserved;
+    USHORT SubstituteOffset, SubstituteLength, PrintOffset, PrintLength;
+    wchar_t Names[2048];
+  } data = {};
+  data.Tag = tag;
+  if (tag == IO_REPARSE_TAG_MOUNT_POINT) {
+    const std::wstring nt = L"\\??\\" + target.substr(4);  // "\\?\C:\..." as "\??\C:\..."
+    data.SubstituteLength = static_cast<USHORT>(nt.size() * sizeof(wchar_t));
+    data.PrintOffset = static_cast<USHORT>(data.SubstituteLength + sizeof(wchar_t));
+    nt.copy(data.Names, nt.size());
+    data.DataLength = static_cast<USHORT>(8 + data.PrintOffset + sizeof(wchar_t));
+  } else {
+    data.DataLength = 8;  // opaque to everyone but the provider
+  }
+  TScopedFileHandle handle(CreateFileW(folder.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr));
+  DWORD returned = 0;
+  return handle.Valid() &&
+         DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, &data, 8u + data.DataLength,
+                         nullptr, 0, &returned, nullptr) != 0;
+}
+
+TEST(FolderWalk, AJunctionIsLeftOutAndACloudFolderIsWalked) {
+  TTempDir dir, outside;
+  outside.Write("IMG_0001.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  const std::wstring folder = SystemPathOf(dir.Path());
+  ASSERT_TRUE(CreateDirectoryW((folder + L"junction").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((folder + L"OneDrive").c_str(), nullptr));
+  const bool junction = MakeReparseFolder(folder + L"junction", IO_REPARSE_TAG_MOUNT_POINT,
+                                          SystemPathOf(outside.Path()));
+  const bool cloud = MakeReparseFolder(folder + L"OneDrive", 0x9000001A, L"");  // a cloud tag
+  if (!junction && !cloud) GTEST_SKIP() << "this file system makes no reparse point";
+  std::vector<std::string> found;
+  EXPECT_TRUE(ListSubFolders(
+      dir.Path(), [&](const std::string& name, TSubFolder) { found.push_back(name); }, nullptr));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, std::vector<std::string>{"OneDrive"});
+  EXPECT_EQ(IsPlainSubFolder(dir.Path(), "junction"), !junction);
+  EXPECT_TRUE(IsPlainSubFolder(dir.Path(), "OneDrive"));
+  if (!cloud) GTEST_SKIP() << "this file system makes a junction but no cloud placeholder";
+}
+
+TEST(HeldSettings, AReplaceWaitsForAProgramThatHoldsTheFileForAMoment) {
+  TTempDir dir;
+  const std::string path = dir.Write("Settings.ini", BytesOf("[SETTINGS]\r\nPath=old\r\n"));
+  // A scanner's open: others may read and write, but not delete or rename over it.
+  TScopedFileHandle held(CreateFileW(SystemPathOf(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.Valid());
+  std::thread release([&held] {
+    Sleep(300);
+    held.Reset();
+  });
+  std::string why;
+  const bool replaced = ReplaceFileAtomically(path, "[SETTINGS]\r\nPath=new\r\n", &why);
+  release.join();
+  EXPECT_TRUE(replaced) << why;
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(path, content), TReadResult::Read);
+  EXPECT_EQ(content, replaced ? "[SETTINGS]\r\nPath=new\r\n" : "[SETTINGS]\r\nPath=old\r\n");
+  EXPECT_EQ(Listed(dir.Path()), std::vector<std::string>{"Settings.ini"});
+}
+
+TEST(ExpandWildcards, OnlyTheLongNameMatchesAndAStarDotStarMatchesNamesWithoutADot) {
+  TTempDir dir;
+  for (const char* name : {"a.jpg", "a.jpgx", "README"}) dir.Write(name, TBytes{1});
+  const std::string f = dir.Path();
+  EXPECT_EQ(ExpandWildcards({f + "*.jpg"}), std::vector<std::string>{f + "a.jpg"});
+  EXPECT_EQ(ExpandWildcards({f + "*.*"}),
+            (std::vector<std::string>{f + "a.jpg", f + "a.jpgx", f + "README"}));
+  EXPECT_EQ(ExpandWildcards({f + "READ*.*"}), std::vector<std::string>{f + "README"});
 }
 
 }  // namespace

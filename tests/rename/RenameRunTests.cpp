@@ -18,13 +18,15 @@ using TLines = std::vector<std::string>;
 class TSortedListing final : public TFileServicesWrapper {
  public:
   TSortedListing() : TFileServicesWrapper(SystemFileServices()) {}
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override {
+  bool FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry, std::string* why) override {
     std::vector<TSearchRec> entries;
-    Target().FindFiles(pattern, attr, [&](const TSearchRec& e) { entries.push_back(e); });
+    const bool listed = Target().FindFiles(
+        pattern, attr, [&](const TSearchRec& e) { entries.push_back(e); }, why);
     std::sort(entries.begin(), entries.end(),
               [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
     for (const TSearchRec& e : entries) onEntry(e);
+    return listed;
   }
 };
 
@@ -112,9 +114,12 @@ TEST(RenameRun, HiddenPhotosAreRenamedLikeTheOthers) {
   TTempDir dir;
   dir.Write(".hidden.jpg", CameraJpeg("2005:06:12 14:33:01"));
   bool reportedHidden = false;
-  SystemFileServices().FindFiles(dir.Path() + "*", faAnyFile, [&](const TSearchRec& e) {
-    reportedHidden = reportedHidden || (e.Name == ".hidden.jpg" && (e.Attr & faHidden));
-  });
+  SystemFileServices().FindFiles(
+      dir.Path() + "*", faAnyFile,
+      [&](const TSearchRec& e) {
+        reportedHidden = reportedHidden || (e.Name == ".hidden.jpg" && (e.Attr & faHidden));
+      },
+      nullptr);
   EXPECT_TRUE(reportedHidden);
   EXPECT_EQ(RunIn(dir.Path(), "").Outcome, TRenameOutcome::Completed);
   EXPECT_EQ(dir.Names(), TLines{"2005-06-12 14-33-01.jpg"});
@@ -210,15 +215,16 @@ TEST(RenameRun, DirectoriesAndOtherExtensionsAreNeverListed) {
   class TShortNameMatches final : public TFileServicesWrapper {
    public:
     TShortNameMatches() : TFileServicesWrapper(SystemFileServices()) {}
-    void FindFiles(const std::string&, uint32_t,
-                   const std::function<void(const TSearchRec&)>& onEntry) override {
+    bool FindFiles(const std::string&, uint32_t,
+                   const std::function<void(const TSearchRec&)>& onEntry, std::string*) override {
       onEntry({"a.jpgx", faArchive});
       onEntry({"B.JpG", faArchive});
       onEntry({"dir.jpg", faDirectory | faArchive});
+      return true;
     }
   } shortNames;
   TStringList matched;
-  ListFiles("x", "*.jpg", matched, shortNames);
+  EXPECT_TRUE(ListFiles("x", "*.jpg", matched, shortNames));
   ASSERT_EQ(matched.Count(), 1);
   EXPECT_EQ(matched[0], "B.JpG");
 }

@@ -283,12 +283,14 @@ TEST_F(SettingsTest, AWindowMaximizedWithItsNormalBoundsOnNoScreenRestoresOntoTh
   EXPECT_EQ(Form->Now(), (TBounds{316, 313, 400, 150}));
 }
 
-// Places where the executable's folder can be written or not, as a test decides.
+// Places where the executable's folder can be written or not, as a test decides; each probe of
+// the executable's folder is counted.
 class TTestPlaces final : public TSettingsPlaces {
  public:
   std::string ExecutableFolder() override { return Exe.Path(); }
   bool CanCreateFileIn(const std::string& folder) override {
     EXPECT_EQ(folder, Exe.Path());
+    ++Probes;
     return ExeWritable;
   }
   std::string LocalAppDataFolder() override { return HasLocal ? Local.Path() : std::string(); }
@@ -298,12 +300,16 @@ class TTestPlaces final : public TSettingsPlaces {
     return DirectoryExists(folder);
   }
 
+  std::string BesideExe() const { return Exe.Path() + "Settings.ini"; }
+  std::string InLocal() const { return Local.Path() + "Zorvane" + PathDelim + "Settings.ini"; }
+
   TTempDir Exe, Local;
   bool ExeWritable = true;
   bool HasLocal = true;
+  int Probes = 0;
 };
 
-// Installs the test's places for the lifetime of the object.
+// Installs the test's places for the lifetime of the object: one run of the program.
 class TUsePlaces {
  public:
   explicit TUsePlaces(TSettingsPlaces& places) { SetSettingsPlaces(&places); }
@@ -314,32 +320,70 @@ class TUsePlaces {
 
 TEST_F(SettingsTest, AnUnwritableExecutableFolderKeepsTheSettingsInLocalAppData) {
   TTestPlaces places;
-  const TUsePlaces use(places);
-  const std::string besideExe = places.Exe.Path() + "Settings.ini";
-  const std::string inLocal = places.Local.Path() + "Zorvane" + PathDelim + "Settings.ini";
-  EXPECT_EQ(GetSettingsFile(), besideExe) << "beside the executable while it can be written";
-  EXPECT_TRUE(places.Local.Names().empty()) << "nothing made in the user's folder";
-
+  {
+    const TUsePlaces run(places);
+    EXPECT_EQ(GetSettingsFile(), places.BesideExe())
+        << "beside the executable while it can be written";
+    EXPECT_TRUE(places.Local.Names().empty()) << "nothing made in the user's folder";
+  }
   // Program Files: a run closes and starts again with its settings kept in the user's folder.
   places.ExeWritable = false;
-  EXPECT_EQ(GetSettingsFile(), inLocal);
-  Form->Place({40, 50, 400, 150});
-  Form->Edit1.SetText("C:\\Photos\\");
-  SaveSettings(GetSettingsFile());
-  EXPECT_TRUE(places.Exe.Names().empty());
-  NewForm();
-  LoadNormalBounds(GetSettingsFile());
-  LoadSettings(GetSettingsFile());
-  EXPECT_EQ(Form->Now(), (TBounds{40, 50, 400, 150}));
-  EXPECT_EQ(Form->Edit1.Text(), "C:\\Photos\\");
-
-  // A portable copy whose folder can be written again uses the file beside it first.
-  places.ExeWritable = true;
-  EXPECT_EQ(GetSettingsFile(), besideExe);
+  {
+    const TUsePlaces run(places);
+    EXPECT_EQ(GetSettingsFile(), places.InLocal());
+    Form->Place({40, 50, 400, 150});
+    Form->Edit1.SetText("C:\\Photos\\");
+    SaveSettings(GetSettingsFile());
+    EXPECT_TRUE(places.Exe.Names().empty());
+  }
+  {
+    const TUsePlaces run(places);
+    NewForm();
+    LoadNormalBounds(GetSettingsFile());
+    LoadSettings(GetSettingsFile());
+    EXPECT_EQ(Form->Now(), (TBounds{40, 50, 400, 150}));
+    EXPECT_EQ(Form->Edit1.Text(), "C:\\Photos\\");
+  }
   // Without a user folder there is nowhere else: beside the executable, failing silently.
-  places.ExeWritable = false;
-  places.HasLocal = false;
-  EXPECT_EQ(GetSettingsFile(), besideExe);
+  TTestPlaces nowhere;
+  nowhere.ExeWritable = false;
+  nowhere.HasLocal = false;
+  const TUsePlaces run(nowhere);
+  EXPECT_EQ(GetSettingsFile(), nowhere.BesideExe());
+}
+
+TEST_F(SettingsTest, TheSettingsPlaceIsDecidedOnceAndAnExistingFileNeedsNoProbe) {
+  enum TWhere { Beside, Local };
+  const struct {
+    const char* what;
+    bool fileBeside, fileInLocal, exeWritable;
+    TWhere where;
+    int probes;
+  } rows[] = {
+      {"a file beside the executable, its folder read-only", true, false, false, Beside, 0},
+      {"files in both places", true, true, true, Beside, 0},
+      {"a file in the user's folder only", false, true, true, Local, 0},
+      {"no file, a folder that can be written", false, false, true, Beside, 1},
+      {"no file, a folder that cannot", false, false, false, Local, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TTestPlaces places;
+    places.ExeWritable = row.exeWritable;
+    if (row.fileBeside) WriteText(places.Exe, "Settings.ini", "[SETTINGS]\n");
+    if (row.fileInLocal) {
+      ASSERT_TRUE(places.CreateFolder(places.Local.Path() + "Zorvane" + PathDelim));
+      WriteText(places.Local, "Zorvane/Settings.ini", "[SETTINGS]\n");
+    }
+    const std::string expected = row.where == Beside ? places.BesideExe() : places.InLocal();
+    const TUsePlaces run(places);
+    EXPECT_EQ(GetSettingsFile(), expected);
+    // A maximize, a restore and the close ask again within the run: the answer stands, even
+    // when the folder has changed meanwhile, and the folder is not probed again.
+    places.ExeWritable = !places.ExeWritable;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GetSettingsFile(), expected);
+    EXPECT_EQ(places.Probes, row.probes);
+  }
 }
 
 TEST_F(SettingsTest, TheSettingsFileIsSettingsIniInTheExecutablesFolder) {

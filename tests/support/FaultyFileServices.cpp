@@ -4,30 +4,38 @@ void TFaultyFileServices::BeforeRename(int n, TRenameHook hook) {
   FRenameHooks.emplace_back(n, std::move(hook));
 }
 
-void TFaultyFileServices::FindFiles(const std::string& pattern, uint32_t attr,
-                                    const std::function<void(const TSearchRec&)>& onEntry) {
-  if (FListingLimit == 0) {
-    ++FFaults;
-  } else {
+bool TFaultyFileServices::FindFiles(const std::string& pattern, uint32_t attr,
+                                    const std::function<void(const TSearchRec&)>& onEntry,
+                                    std::string* why) {
+  bool broken = FListingLimit == 0;
+  bool listed = !broken;
+  if (!broken) {
     int delivered = 0;
-    bool broken = false;
     // The wrapped search runs to its end; entries past the limit are swallowed, as if the
     // search had reported an error there. It closes its search either way.
-    Target().FindFiles(pattern, attr, [&](const TSearchRec& entry) {
-      if (broken) return;
-      if (FListingLimit > 0 && delivered == FListingLimit) {
-        broken = true;
-        ++FFaults;
-        return;
-      }
-      ++delivered;
-      onEntry(entry);
-    });
+    listed = Target().FindFiles(
+        pattern, attr,
+        [&](const TSearchRec& entry) {
+          if (broken) return;
+          if (FListingLimit > 0 && delivered == FListingLimit) {
+            broken = true;
+            return;
+          }
+          ++delivered;
+          onEntry(entry);
+        },
+        why);
+  }
+  if (broken) {
+    ++FFaults;
+    if (why != nullptr) *why = "The network name is no longer available (injected)";
+    listed = false;
   }
   if (FAfterListing) {
     ++FFaults;
     FAfterListing();
   }
+  return listed;
 }
 
 bool TFaultyFileServices::RenameFile(const std::string& oldPath, const std::string& newPath,

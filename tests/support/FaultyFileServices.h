@@ -22,14 +22,14 @@ class TFaultyFileServices final : public TFileServicesWrapper {
   void RefuseRenameAt(int n) { FRefuseAt = n; }
   // The hook runs before the n-th rename is handed on.
   void BeforeRename(int n, TRenameHook hook);
-  // Each listing delivers at most n entries and then stops, as a search that fails part way;
+  // Each listing delivers at most n entries and then fails, as a search that fails part way;
   // 0 makes every search fail before its first entry.
   void BreakListingAfter(int n) { FListingLimit = n; }
   // The hook runs once each listing has ended, before the caller sees the folder again.
   void AfterListing(std::function<void()> hook) { FAfterListing = std::move(hook); }
 
-  void FindFiles(const std::string& pattern, uint32_t attr,
-                 const std::function<void(const TSearchRec&)>& onEntry) override;
+  bool FindFiles(const std::string& pattern, uint32_t attr,
+                 const std::function<void(const TSearchRec&)>& onEntry, std::string* why) override;
   bool RenameFile(const std::string& oldPath, const std::string& newPath,
                   std::string* why) override;
 
