@@ -469,6 +469,23 @@ TEST(HeldSettings, AReplaceWaitsForAProgramThatHoldsTheFileForAMoment) {
   EXPECT_EQ(Listed(dir.Path()), std::vector<std::string>{"Settings.ini"});
 }
 
+TEST(HeldSettings, HeldForGoodTheReplaceFailsAndTheOldFileStays) {
+  TTempDir dir;
+  const std::string path = dir.Write("Settings.ini", BytesOf("[SETTINGS]\r\nPath=old\r\n"));
+  TScopedFileHandle held(CreateFileW(SystemPathOf(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held.Valid());
+  std::string why;
+  EXPECT_FALSE(ReplaceFileAtomically(path, "[SETTINGS]\r\nPath=new\r\n", &why));
+  EXPECT_FALSE(why.empty());
+  held.Reset();
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(path, content), TReadResult::Read);
+  EXPECT_EQ(content, "[SETTINGS]\r\nPath=old\r\n");
+  EXPECT_EQ(Listed(dir.Path()), std::vector<std::string>{"Settings.ini"});
+}
+
 TEST(ExpandWildcards, OnlyTheLongNameMatchesAndAStarDotStarMatchesNamesWithoutADot) {
   TTempDir dir;
   for (const char* name : {"a.jpg", "a.jpgx", "README"}) dir.Write(name, TBytes{1});
