@@ -50,7 +50,7 @@ void TApp::Button2Click() {
 }
 
 bool TApp::WMSysCommand(uintptr_t command) {
-  // The whole value is compared: the low four bits that Windows reserves are not masked off.
+  // The window hands a system command over without the four low bits that Windows keeps.
   if (command == scMaximize) {
     SaveNormalBounds(GetSettingsFile());
     SetWindowState(wsMaximized);

@@ -17,5 +17,6 @@ void ConsoleFlush();
 // True when the stream is a terminal (a console window on Windows), not a pipe or a file.
 bool ConsoleIsTerminal(TConsoleStream stream);
 
-// Reads one line of standard input without its line end. False at the end of the input.
+// Reads one line of standard input without its line end. False at the end of the input, and
+// when a stop signal (platform/StopSignal.h) comes while it waits.
 bool ConsoleReadLine(std::string& line);

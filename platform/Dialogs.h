@@ -12,4 +12,8 @@ class TDialogs {
   // The confirmation dialog: caption "Confirm", question icon, "&Yes" (default) and "&No".
   // True only when the user answers Yes.
   virtual bool Confirm(const std::string& text) = 0;
+  // Before each photo of a run: the window answers its waiting messages there, so that it
+  // paints and is never taken for hung; the console tool tells whether it was asked to stop.
+  // False ends the run before that photo.
+  virtual bool BeforePhoto() { return true; }
 };

@@ -115,6 +115,10 @@ TRenameOutcome RenameFolder(const std::string& folderBoxText, const std::string&
   // Kept from photo to photo: the strings of a rename allocate once, not once a photo.
   std::string oldPath, dateName, newName, newPath;
   for (int i = 0; i < fileList.Count(); ++i) {
+    if (!dialogs.BeforePhoto()) {
+      outcome = TRenameOutcome::Interrupted;
+      break;
+    }
     const std::string& name = fileList[i];
     oldPath.assign(selectedFolder).append(name);
     DateNameInto(oldPath, dialogs, dateName);

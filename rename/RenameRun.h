@@ -16,6 +16,7 @@ enum class TRenameOutcome {
   Declined,       // the confirmation was not answered Yes
   NothingFound,   // no "*.jpg" file listed
   Stopped,        // a file without a usable date, or a rename that failed
+  Interrupted,    // TDialogs::BeforePhoto ended the run
   Completed,      // every listed file renamed
 };
 

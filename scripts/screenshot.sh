@@ -16,7 +16,7 @@ else
 fi
 desktop="$(scale 433)x$(scale 182)"
 
-"$root/scripts/install-deps.sh" cmake make g++-mingw-w64-x86-64 wine wine64 xvfb imagemagick ||
+"$root/scripts/install-deps.sh" cmake make g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb imagemagick ||
   { echo "could not install the tools" >&2; exit 1; }
 (cd "$root" && cmake --preset win64 -B "$build" >/dev/null)
 cmake --build "$build" --target Zorvane -j2
@@ -44,6 +44,11 @@ sleep 1
 . "$root/cmake/wine-loader.sh"
 # A new prefix takes a while to set up; do it before the window is timed.
 DISPLAY=$display "$wine_loader" wineboot -i >/dev/null 2>&1 || true
+# Wine draws the caption buttons with the Marlett symbol font, and without it shows the letters
+# "0 1 r". This Wine loads fonts only from the prefix's C:\windows\Fonts (and fontconfig's
+# folders), which wineboot leaves empty here, while Debian's fonts-wine puts Wine's own fonts
+# (Marlett, Tahoma, MS Sans Serif, ...) in /usr/share/wine/fonts: they are copied in.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 # The screen's resolution, which Wine reads as it starts: set it, then end this prefix's server.
 for key in 'HKCU\Control Panel\Desktop' \
   'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do

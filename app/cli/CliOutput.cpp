@@ -81,5 +81,6 @@ std::string HelpText() {
          OptionsHelp(cbRename | cbUndo) +
          "\n"
          "Exit status: 0 when all went as asked, 1 when the run was declined, stopped or left\n"
-         "photos, 2 for a usage error.\n";
+         "photos, 2 for a usage error, 130 when Ctrl+C (SIGINT, SIGTERM, SIGHUP) interrupted it:\n"
+         "the rename in hand is finished and the rest left as it is.\n";
 }

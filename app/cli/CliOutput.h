@@ -10,6 +10,8 @@
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+// A stop signal ended the command (Ctrl+C, SIGINT, SIGTERM, ...), as shells count it: 128 + 2.
+constexpr int ExitInterrupted = 130;
 
 void Out(std::string_view text);
 void Err(std::string_view text);

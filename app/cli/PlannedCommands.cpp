@@ -6,12 +6,21 @@
 #include "app/cli/CliOutput.h"
 #include "formats/Formats.h"
 #include "platform/FileSystem.h"
+#include "platform/StopSignal.h"
 #include "rename/ParallelReads.h"
 #include "rename/RecordedRun.h"
 #include "rename/RenameRecord.h"
 #include "rename/RenameRun.h"
 
 namespace {
+
+// Thrown from a progress report where a command ends on a stop signal before it has renamed
+// anything, or between two renames of undo: what those leave needs no ending of its own.
+struct TStopSignalled {};
+
+void EndIfStopAsked() {
+  if (StopAsked()) throw TStopSignalled();
+}
 
 bool UsageError(const std::string& text, TCommandBit command) {
   Err("zorvane-cli: " + text + '\n' + CommandUsage(command));
@@ -75,7 +84,10 @@ class TConsoleUndoObserver final : public TUndoObserver {
     FProgress.Clear();
     Err(line.New + " -> " + line.Old + ": left alone: " + reason + '\n');
   }
-  void Progress(size_t done, size_t total) override { FProgress.Show(done, total); }
+  void Progress(size_t done, size_t total) override {
+    EndIfStopAsked();
+    FProgress.Show(done, total);
+  }
 
  private:
   TProgressLine& FProgress;
@@ -245,9 +257,17 @@ int PlannedRename(const TRenameArgs& args) {
 
   TFileServices& files = SystemFileServices();
   TProgressLine progress;
-  const TPlan plan =
-      MakePlan(args.Folder, args.Plan, files,
-               [&progress](size_t done, size_t total) { progress.Show(done, total); });
+  TPlan plan;
+  try {
+    plan = MakePlan(args.Folder, args.Plan, files, [&progress](size_t done, size_t total) {
+      EndIfStopAsked();
+      progress.Show(done, total);
+    });
+  } catch (const TStopSignalled&) {
+    progress.Clear();
+    Err("Interrupted: nothing renamed\n");
+    return ExitInterrupted;
+  }
   progress.Clear();
   if (!ReportListing(plan)) return ExitFailed;
   const size_t toRename = plan.Count(TStepKind::Rename);
@@ -285,7 +305,8 @@ int PlannedRename(const TRenameArgs& args) {
     return ExitFailed;
 
   TConsoleRunObserver observer(progress);
-  const TRecordedResult recorded = RunRecorded(plan, args.Policy, args.RecordPath, files, observer);
+  const TRecordedResult recorded =
+      RunRecorded(plan, args.Policy, args.RecordPath, files, observer, StopAsked);
   progress.Clear();
   if (recorded.Outcome == TRecordedOutcome::NotBegun) {
     Err("--record " + args.RecordPath + ": " + recorded.Why + "; nothing renamed\n");
@@ -296,11 +317,16 @@ int PlannedRename(const TRenameArgs& args) {
     Err("Stopped at " + result.StoppedAt->OldRelative() + ": " + result.StopReason + '\n');
     if (result.RolledBack) Err("Every rename made was taken back.\n");
   }
-  int status = result.StoppedAt || result.Left > 0 ? ExitFailed : ExitOk;
+  if (recorded.InterruptedBefore)
+    Err("Interrupted before " + recorded.InterruptedBefore->OldRelative() +
+        ": it and the photos after it are left as they are\n");
+  int status = recorded.InterruptedBefore            ? ExitInterrupted
+               : result.StoppedAt || result.Left > 0 ? ExitFailed
+                                                     : ExitOk;
   if (recorded.Outcome == TRecordedOutcome::NotClosed) {
     Err("--record " + args.RecordPath + ": the closing line cannot be written: " + recorded.Why +
         '\n');
-    status = ExitFailed;
+    if (status != ExitInterrupted) status = ExitFailed;
   }
   Out(RunSummary(result) + '\n');
   return status;
@@ -347,7 +373,14 @@ int Undo(const std::vector<std::string>& args) {
   }
   TProgressLine progress;
   TConsoleUndoObserver observer(progress);
-  const TUndoResult result = UndoRecord(record, SystemFileServices(), observer, dryRun);
+  TUndoResult result;
+  try {
+    result = UndoRecord(record, SystemFileServices(), observer, dryRun);
+  } catch (const TStopSignalled&) {
+    progress.Clear();
+    Err("Interrupted: the renames not taken back yet are left as they are\n");
+    return ExitInterrupted;
+  }
   progress.Clear();
   Out(GroupedCount(result.TakenBack) + " taken back, " + GroupedCount(result.NotDone) +
       " not done, " + GroupedCount(result.Conflicts) + " conflicts\n");

@@ -15,6 +15,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/StopSignal.h"
 #include "rename/RenameRun.h"
 #include "rename/SimulatedFiles.h"
 
@@ -41,7 +42,7 @@ void RenameLine(std::string& line, std::string_view oldPath, std::string_view ne
 }
 
 // Shows the run's messages on standard output. A dry run asks nothing: it goes on as if Yes
-// had been answered.
+// had been answered. A stop signal ends the run before the next photo.
 class TConsoleDialogs final : public TDialogs {
  public:
   TConsoleDialogs(bool answerYes, bool dryRun) : FAnswerYes(answerYes), FDryRun(dryRun) {}
@@ -50,6 +51,12 @@ class TConsoleDialogs final : public TDialogs {
 
   bool Confirm(const std::string& text) override {
     return FDryRun || AskYes(MessageLines(text), FAnswerYes);
+  }
+
+  bool BeforePhoto() override {
+    if (!StopAsked()) return true;
+    Err("Interrupted: the photos not renamed yet are left as they are\n");
+    return false;
   }
 
  private:
@@ -117,6 +124,7 @@ int Tags(const std::vector<std::string>& files) {
   bool allTrue = true;
   std::string out;
   for (const std::string& file : files) {
+    if (StopAsked()) return ExitInterrupted;
     TStringList list;
     const std::string outcome = ReadTags(file, list);
     allTrue = allTrue && outcome == "true";
@@ -147,7 +155,9 @@ int Rename(const std::vector<std::string>& args) {
   std::string selectedFolder;
   try {
     const TRenameOutcome outcome = RenameFolder(folder, text, selectedFolder, dialogs, logged);
-    return outcome == TRenameOutcome::Completed ? ExitOk : ExitFailed;
+    return outcome == TRenameOutcome::Completed     ? ExitOk
+           : outcome == TRenameOutcome::Interrupted ? ExitInterrupted
+                                                    : ExitFailed;
   } catch (const std::exception& e) {
     Err(ErrorBoxText(e.what()) + '\n');
     return ExitFailed;
@@ -173,10 +183,7 @@ int Help(const std::vector<std::string>& topics) {
   return ExitOk;
 }
 
-}  // namespace
-
-int main() {
-  std::vector<std::string> args = CommandLineArguments();
+int Command(std::vector<std::string> args) {
   if (args.empty()) {
     Err(ProgramUsage());
     return ExitUsage;
@@ -198,4 +205,15 @@ int main() {
   if (verb == "undo") return Undo(args);
   Err("zorvane-cli: unknown command " + verb + '\n' + ProgramUsage());
   return ExitUsage;
+}
+
+}  // namespace
+
+int main() {
+  // Without this, Windows' default handler and the default action of the POSIX signals end
+  // the process at once: in the middle of a run, with the end of the output in its buffer.
+  CatchStopSignals();
+  const int status = Command(CommandLineArguments());
+  ConsoleFlush();
+  return StopAsked() ? ExitInterrupted : status;
 }

@@ -111,11 +111,16 @@ LRESULT TAppWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDBLCLK:
       if (OnNCLButtonDblClk(wParam)) return 0;
       break;
+    case WM_SETCURSOR:
+      if (OnSetCursor(LOWORD(lParam))) return TRUE;
+      break;
     case WM_SETFOCUS:
       OnSetFocus();
       return 0;
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession() ? TRUE : FALSE;
     case WM_ENDSESSION:
-      OnEndSession(wParam != FALSE);
+      OnEndSession(wParam != FALSE, (lParam & ENDSESSION_CLOSEAPP) != 0);
       return 0;
     case WM_CLOSE:
       OnClose();
@@ -209,7 +214,7 @@ void TAppWindow::OnCommand(int id, HWND control, UINT code) {
   switch (code) {
     case BN_CLICKED:
       if (id == IdButton1) FForm.Button1Click();
-      if (id == IdButton2) FForm.Button2Click();
+      if (id == IdButton2) RunRename();
       break;
     case BN_SETFOCUS:
       FFocus = control;
@@ -223,20 +228,71 @@ void TAppWindow::OnCommand(int id, HWND control, UINT code) {
 
 int TAppWindow::OnGetDefId() const { return FDefaultButton; }
 
-// The whole value is the form's to judge: the low four bits that Windows reserves included.
-bool TAppWindow::OnSysCommand(uintptr_t command) { return FForm.WMSysCommand(command); }
+// The low four bits of a system command are Windows' own (SC_MOVE | HTCAPTION for a drag by
+// the title bar, SC_MAXIMIZE | HTCAPTION): the form judges the command without them. The items
+// the form appends to the menu have ids below 0xF000, the predefined commands' range, and come
+// as they were given.
+bool TAppWindow::OnSysCommand(uintptr_t command) {
+  return FForm.WMSysCommand(command >= 0xF000 ? command & 0xFFF0 : command);
+}
 
 bool TAppWindow::OnNCLButtonDblClk(uintptr_t hitTest) { return FForm.WMNCLButtonDblClk(hitTest); }
 
-void TAppWindow::OnEndSession(bool ending) {
-  // At sign-out, shutdown or an update's restart Windows ends the program without a WM_CLOSE:
-  // the settings are saved as a close saves them.
-  if (ending) FForm.FormClose();
+bool TAppWindow::OnSetCursor(UINT hitTest) {
+  // The wait cursor over the window during a run; over a box the run shows, the box's own.
+  if (!FRunning || hitTest != HTCLIENT || !IsWindowEnabled(Handle())) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+
+bool TAppWindow::OnQueryEndSession() {
+  if (!FRunning) return true;
+  // A run is not cut short: the sign-out screen shows why the program holds the session, and
+  // the window closes once the run has ended and its count has been seen.
+  ShutdownBlockReasonCreate(Handle(), L"Renaming photos");
+  FCloseAfterRun = true;
+  return false;
+}
+
+void TAppWindow::OnEndSession(bool ending, bool closeApp) {
+  if (!ending) return;
+  // An installer's restart manager asks the program to close, and the session goes on: the
+  // window closes as a close does, after its run.
+  if (closeApp) {
+    OnClose();
+    return;
+  }
+  // At sign-out or shutdown Windows ends the program once this returns, without a WM_CLOSE, in
+  // the middle of a run too (the user chose to end the session anyway; the photo in hand is
+  // done): the settings are saved as a close saves them.
+  FForm.FormClose();
 }
 
 void TAppWindow::OnClose() {
+  if (FRunning) {
+    FCloseAfterRun = true;
+    return;
+  }
   FForm.FormClose();
   DestroyWindow(Handle());
+}
+
+void TAppWindow::RunRename() {
+  // A click sent while a run is under way (input is left aside then) begins no second one.
+  if (FRunning) return;
+  FRunning = true;
+  try {
+    FForm.Button2Click();
+  } catch (...) {
+    // The run ends with the error box, as any command's error; the window goes on.
+    Application.HandleException(std::current_exception());
+  }
+  FRunning = false;
+  ShutdownBlockReasonDestroy(Handle());
+  if (FCloseAfterRun) {
+    FCloseAfterRun = false;
+    OnClose();
+  }
 }
 
 void TAppWindow::OnDestroy() {

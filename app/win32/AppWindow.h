@@ -31,10 +31,19 @@ class TAppWindow final : public TWin32Window {
   int OnGetDefId() const;
   bool OnSysCommand(uintptr_t command);
   bool OnNCLButtonDblClk(uintptr_t hitTest);
+  // hitTest: where the cursor is, HTCLIENT and the like. True when the cursor was set.
+  bool OnSetCursor(UINT hitTest);
   void OnSetFocus();
-  void OnEndSession(bool ending);
+  // True when the session may end now.
+  bool OnQueryEndSession();
+  // closeApp: ENDSESSION_CLOSEAPP, an installer's restart manager closing the program.
+  void OnEndSession(bool ending, bool closeApp);
   void OnClose();
   void OnDestroy();
+
+  // "&Rename": the form's run, on this thread, answering the window's messages between photos
+  // and keeping its keys and clicks aside; a close asked for meanwhile waits for its end.
+  void RunRename();
 
   void SetClientSize(int width, int height);
   void CreateControls();
@@ -48,6 +57,8 @@ class TAppWindow final : public TWin32Window {
   HFONT FFont = nullptr;
   HWND FFocus = nullptr;  // the control that had the focus last
   int FDefaultButton = 0;
+  bool FRunning = false;        // a rename run is under way
+  bool FCloseAfterRun = false;  // a close came during the run
   std::unique_ptr<TWin32FormPeer> FFormPeer;
   std::unique_ptr<TWin32EditPeer> FEdit1Peer;
   std::unique_ptr<TWin32EditPeer> FEdit2Peer;

@@ -17,6 +17,31 @@ int TApplication::Run() {
   return static_cast<int>(msg.wParam);
 }
 
+namespace {
+
+// Keys and clicks meant for a window's content; the frame's clicks and Alt+F4 are not.
+bool IsContentInput(const MSG& msg) {
+  if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return false;
+  return (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+         (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST);
+}
+
+}  // namespace
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Left for the message loop, which ends on it once the task is over.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (IsContentInput(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 void TApplication::HandleException(const std::exception_ptr& error) {
   std::string message;
   try {

@@ -19,6 +19,11 @@ class TApplication {
 
   // Runs the message loop until the main window has gone; returns the exit code.
   int Run();
+  // Answers the messages waiting, without waiting for more, in the middle of a long task on
+  // this thread: the windows paint and are never taken for hung. The user's keys and clicks on
+  // the windows' client areas are left aside, as under a modal box, so that nothing the form
+  // offers begins meanwhile; the frame's own (move, minimize, close) and Alt+F4 are answered.
+  void ProcessMessages();
 
   // Shows an error that no handler caught in the error box: the application title as caption,
   // the error icon, and the message with a full stop appended when it ends in a letter or digit.

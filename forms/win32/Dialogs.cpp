@@ -103,6 +103,11 @@ bool TWin32Dialogs::Confirm(const std::string& text) {
   return ShowBox(text, "Confirm", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1, true) == IDOK;
 }
 
+bool TWin32Dialogs::BeforePhoto() {
+  Application.ProcessMessages();
+  return true;
+}
+
 void ShowInformation(const std::string& text) {
   ShowBox(text, "Information", MB_OK | MB_ICONINFORMATION, false);
 }

@@ -15,6 +15,8 @@ class TWin32Dialogs final : public TDialogs {
   // Caption "Confirm", question icon, "&Yes" the default and "&No"; Escape and the close box
   // answer No.
   bool Confirm(const std::string& text) override;
+  // Answers the window's waiting messages (TApplication::ProcessMessages); never ends the run.
+  bool BeforePhoto() override;
 };
 
 // Caption "Information", information icon, one "OK".

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/ConsoleBackend.h"
+#include "platform/StopSignal.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ bool ReadLine(std::string& line) {
   for (;;) {
     char c;
     const ssize_t n = read(STDIN_FILENO, &c, 1);
+    // A stop signal ends the wait: the question goes unanswered.
+    if (n < 0 && errno == EINTR && StopAsked()) return false;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return !line.empty();
     if (c == '\n') break;

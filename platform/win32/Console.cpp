@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ConsoleBackend.h"
+#include "platform/StopSignal.h"
 #include "platform/win32/Utf16.h"
 
 namespace {
@@ -67,6 +68,8 @@ bool ReadLine(std::string& line) {
       if (c == L'\n') break;
       wide += c;
     }
+    // Ctrl+C breaks the read off: what was typed before it is no answer.
+    if (StopAsked()) return false;
     if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
     line = Utf16ToUtf8(wide);
     return true;

@@ -1,4 +1,5 @@
 // zorvane-cli run as a user runs it: its output, its exit status, and the files it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
@@ -311,6 +313,193 @@ TEST(Cli, ThePlannedRunIsTheSameOnAnyNumberOfThreads) {
   EXPECT_NE(one[3].find("IMG_0005.jpg: "), std::string::npos) << one[3];
   EXPECT_EQ(one[4], "1");
   for (const unsigned threads : {2u, 8u}) EXPECT_EQ(runWith(threads), one) << threads;
+}
+
+// A run of the tool as a child, its standard output into a pipe of its own.
+class TChildRun {
+ public:
+  // Starts the tool with the arguments; standard error goes to a file, standard input is a
+  // pipe left open, so that a question waits for its answer. A pipe of one page fills at the
+  // first flush of the tool's output buffer, and the tool then waits in its write until the
+  // pipe is read.
+  explicit TChildRun(const std::vector<std::string>& args) {
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return;
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    FChild = fork();
+    if (FChild == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(in[0], STDIN_FILENO);
+      freopen(FErrFile.c_str(), "w", stderr);
+      close(out[0]);
+      close(in[1]);
+      std::vector<char*> argv{const_cast<char*>(ZORVANE_CLI)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(ZORVANE_CLI, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    FOut = out[0];
+    FIn = in[1];
+  }
+  ~TChildRun() {
+    if (FOut >= 0) close(FOut);
+    if (FIn >= 0) close(FIn);
+  }
+
+  bool Started() const { return FChild > 0; }
+  void Signal(int signal) const { kill(FChild, signal); }
+
+  // Reads standard output until it holds text; false when it ends first.
+  bool ReadUntil(const std::string& text) {
+    while (FOutput.find(text) == std::string::npos) {
+      if (!ReadMore()) return false;
+    }
+    return true;
+  }
+
+  // Reads standard output to its end and waits for the exit status.
+  int Finish() {
+    while (ReadMore()) {
+    }
+    int status = 0;
+    waitpid(FChild, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  const std::string& Out() const { return FOutput; }
+  std::string Err() const {
+    std::ifstream in(FErrFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  bool ReadMore() {
+    char chunk[4096];
+    const ssize_t n = read(FOut, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    FOutput.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+
+  TTempDir FScratch;
+  const std::string FErrFile = FScratch.Path() + "stderr";
+  pid_t FChild = -1;
+  int FOut = -1, FIn = -1;
+  std::string FOutput;
+};
+
+// A few hundred photos with long names, each of its own second: their "old -> new" lines
+// overflow the tool's output buffer.
+std::map<std::string, TBytes> ManyPhotos() {
+  std::map<std::string, TBytes> photos;
+  for (int i = 0; i < 400; ++i) {
+    char name[160], date[32];
+    std::snprintf(name, sizeof name,
+                  "IMG_%04d taken on the long walk along the coast of the northern sea from the "
+                  "old harbour to the lighthouse on the cliffs.jpg",
+                  i);
+    std::snprintf(date, sizeof date, "2005:06:12 14:%02d:%02d", i / 60, i % 60);
+    photos[name] = MarkedJpeg(date, "", name);
+  }
+  return photos;
+}
+
+size_t StillOld(const TTempDir& dir, const std::map<std::string, TBytes>& photos) {
+  size_t count = 0;
+  for (const auto& entry : photos) count += EntryExists(dir.Path() + entry.first);
+  return count;
+}
+
+// Waits until the renames have stood still for a while: the tool waits in its write to the
+// full pipe, in the middle of its run.
+size_t WaitForAStandstill(const TTempDir& dir, const std::map<std::string, TBytes>& photos) {
+  size_t last = photos.size() + 1;
+  for (int steady = 0; steady < 30;) {
+    usleep(10000);
+    const size_t now = StillOld(dir, photos);
+    steady = now == last && now < photos.size() ? steady + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// Every "old -> new" line the tool printed: the old name is gone and the new one is there.
+size_t CheckRenameLines(const TTempDir& dir, const std::string& out) {
+  size_t lines = 0;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos || line.find("IMG_") != 0) continue;
+    ++lines;
+    EXPECT_FALSE(EntryExists(dir.Path() + line.substr(0, arrow))) << line;
+    EXPECT_TRUE(EntryExists(dir.Path() + line.substr(arrow + 4))) << line;
+  }
+  return lines;
+}
+
+// Ctrl+C, or SIGTERM, in the middle of a run: the rename in hand is finished, every rename made
+// is printed, the record is closed as interrupted, the exit status is 130, and undo takes every
+// photo back. A second signal during the ending changes nothing.
+TEST(CliStop, ASignalInTheMiddleOfARunEndsItInOrder) {
+  const std::map<std::string, TBytes> photos = ManyPhotos();
+  const std::string text = "and back again in the evening when the sun went down over the sea";
+  for (const bool planned : {true, false}) {
+    SCOPED_TRACE(planned ? "the planned run" : "the run without options");
+    TTempDir dir, elsewhere;
+    for (const auto& [name, bytes] : photos) dir.Write(name, bytes);
+    const std::string record = elsewhere.Path() + "run.record";
+    std::vector<std::string> args{"rename", "--yes"};
+    if (planned) args.insert(args.end(), {"--record", record});
+    args.insert(args.end(), {dir.Path(), text});
+    TChildRun run(args);
+    ASSERT_TRUE(run.Started());
+    const size_t left = WaitForAStandstill(dir, photos);
+    EXPECT_GT(left, 0u);
+    run.Signal(SIGINT);
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Finish(), 130) << run.Err();
+    const size_t renamed = photos.size() - StillOld(dir, photos);
+    EXPECT_GT(renamed, 0u);
+    EXPECT_LT(renamed, photos.size()) << "the run was not interrupted";
+    EXPECT_EQ(CheckRenameLines(dir, run.Out()), renamed) << "renames missing from the output";
+    EXPECT_EQ(dir.Names().size(), photos.size());
+    EXPECT_NE(run.Err().find("Interrupted"), std::string::npos) << run.Err();
+    if (!planned) {
+      EXPECT_NE(run.Out().find("\n" + std::to_string(renamed) + " files renamed.\n"),
+                std::string::npos);
+      continue;
+    }
+    const std::string summary = std::to_string(renamed) + " renamed, 0 unchanged, " +
+                                std::to_string(photos.size() - renamed) + " left\n";
+    EXPECT_NE(run.Out().find(summary), std::string::npos) << summary;
+    std::ifstream in(record, std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    const std::string closing = "\nend interrupted, " + summary;
+    EXPECT_TRUE(written.size() > closing.size() &&
+                written.compare(written.size() - closing.size(), closing.size(), closing) == 0)
+        << written.substr(written.rfind("\nend") == std::string::npos ? 0 : written.rfind("\nend"));
+    const TResult undo = RunCli("undo --yes " + Quote(record));
+    EXPECT_EQ(undo.Status, 0) << undo.Output;
+    for (const auto& [name, bytes] : photos) EXPECT_EQ(dir.Read(name), bytes) << name;
+  }
+}
+
+TEST(CliStop, ASignalWhileTheQuestionWaitsRenamesNothing) {
+  TTempDir dir;
+  dir.Write("a.jpg", CameraJpeg("2005:06:12 14:33:01"));
+  for (const char* option : {"--keep-going", "--"}) {
+    SCOPED_TRACE(option);
+    TChildRun run({"rename", option, dir.Path()});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("[y/N] "));
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Finish(), 130);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.jpg"});
+  }
 }
 
 TEST(Cli, VersionAndHelp) {

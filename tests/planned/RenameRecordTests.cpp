@@ -244,4 +244,52 @@ TEST(RenameRecord, APhotoHeldOpenIsLeftWithTheSystemsReasonAndUndoTakesBackTheRe
 }
 #endif
 
+// Counts the renames as they are made.
+class TCountingRunObserver final : public TRunObserver {
+ public:
+  void Renamed(const TPlanStep&) override { ++Renames; }
+  void RenameFailed(const TPlanStep&, const std::string&) override {}
+  void TakenBack(const TPlanStep&, bool, const std::string&) override {}
+  void Progress(size_t, size_t) override {}
+  size_t Renames = 0;
+};
+
+// A stop asked for in the middle of a group of companions waits for the group's end, whatever
+// the policy; what was renamed stays renamed, and the record says the run was interrupted.
+TEST(RenameRecord, AStopEndsTheRunBeforeTheNextGroupAndTheRecordSaysSo) {
+  for (const TProblemPolicy policy :
+       {TProblemPolicy::StopAtFirst, TProblemPolicy::KeepGoing, TProblemPolicy::AllOrNothing}) {
+    SCOPED_TRACE(static_cast<int>(policy));
+    TTempDir dir, elsewhere;
+    dir.Write("a.jpg", MarkedJpeg("2005:06:12 14:33:01", "", "a"));
+    dir.Write("b.jpg", MarkedJpeg("2005:06:12 14:33:02", "", "b"));
+    TExifBuilder tiff;
+    tiff.AddEntry(tiff.AddDirectory(), 0x0132, ttAscii, 20, tiff.Ascii("2005:06:12 14:33:02"));
+    dir.Write("b.tif", tiff.Tiff());  // b.jpg's companion
+    dir.Write("c.jpg", MarkedJpeg("2005:06:12 14:33:03", "", "c"));
+    TPlanOptions options;
+    options.Types = tbAll;
+    options.Recordable = true;
+    const TPlan plan = MakePlan(dir.Path(), options, SystemFileServices(), nullptr);
+    ASSERT_EQ(plan.Count(TStepKind::Rename), 4u);
+    const std::string record = elsewhere.Path() + "run.record";
+    TCountingRunObserver observer;
+    // Asked once b.jpg is renamed, before its companion.
+    const TRecordedResult recorded =
+        RunRecorded(plan, policy, record, SystemFileServices(), observer,
+                    [&observer] { return observer.Renames >= 2; });
+    EXPECT_EQ(recorded.Outcome, TRecordedOutcome::Closed) << recorded.Why;
+    ASSERT_NE(recorded.InterruptedBefore, nullptr);
+    EXPECT_EQ(recorded.InterruptedBefore->OldName, "c.jpg");
+    EXPECT_EQ(recorded.Run.Renamed, 3u);
+    EXPECT_EQ(recorded.Run.Left, 1u);
+    EXPECT_EQ(dir.Names(), (TNames{"2005-06-12 14-33-01.jpg", "2005-06-12 14-33-02.jpg",
+                                   "2005-06-12 14-33-02.tif", "c.jpg"}));
+    TRenameRecord loaded;
+    std::string why;
+    ASSERT_TRUE(LoadRenameRecord(record, loaded, why)) << why;
+    EXPECT_EQ(loaded.Closing, "interrupted, 3 renamed, 0 unchanged, 1 left");
+  }
+}
+
 }  // namespace

@@ -558,6 +558,124 @@ TEST_F(Window, AFileHeldOpenForWritingEndsTheRunWithTheErrorBox) {
   EXPECT_EQ(photos.Names(), std::vector<std::string>{"a.jpg"});
 }
 
+// A folder of photos, each of its own second, for a run that lasts some seconds.
+void WriteManyPhotos(const TTempDir& photos, int count) {
+  for (int i = 0; i < count; ++i) {
+    char name[32], date[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+    std::snprintf(date, sizeof date, "2005:06:12 %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+    photos.Write(name, CameraJpeg(date));
+  }
+}
+
+// The photos still under their first names.
+int NotRenamed(const TTempDir& photos) {
+  int count = 0;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Utf8ToUtf16(photos.Path() + "IMG_*.jpg").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do ++count;
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+constexpr int ManyPhotos = 2500;
+
+// Starts a run over the photos, answers its confirmation and then, while the photos are being
+// renamed, checks each moment that the window answers a message within a second, as Windows
+// asks of a window it is not to take for hung; during does the rest. Returns the count box.
+template <typename During>
+TBox RunOverMany(TZorvaneRun& run, HWND main, const TTempDir& photos, During during) {
+  TypeAndRename(run, main, photos.Path(), "");
+  const HWND confirm = run.WaitBox();
+  if (!confirm) return TBox{};
+  BringToFront(confirm);
+  PressKey(VK_RETURN);  // "&Yes" is the default
+  WaitFor([&] { return !IsWindow(confirm); }, 5000);
+  int answered = 0, midRun = 0;
+  HWND count = nullptr;
+  while (!(count = run.WaitBox(0))) {
+    DWORD_PTR ignored = 0;
+    const bool answers = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &ignored);
+    EXPECT_TRUE(answers) << "no answer within a second, " << NotRenamed(photos) << " left";
+    EXPECT_FALSE(IsHungAppWindow(main));
+    const int left = NotRenamed(photos);
+    answered += answers;
+    if (left > 0 && left < ManyPhotos) during(++midRun, left);
+    Sleep(50);
+  }
+  std::printf("%d answers, %d of them while the photos were being renamed\n", answered, midRun);
+  EXPECT_GE(midRun, 3) << "the run was over too soon to tell";
+  const TBox box = ReadBox(count);
+  BringToFront(count);
+  PressKey(VK_RETURN);
+  WaitFor([&] { return !IsWindow(count); }, 5000);
+  return box;
+}
+
+TEST_F(Window, ALongRunAnswersMessagesTakesNoSecondRunAndEndsWithItsCount) {
+  TTempDir photos;
+  WriteManyPhotos(photos, ManyPhotos);
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const TBox count = RunOverMany(*run, main, photos, [&](int midRun, int) {
+    if (midRun != 1) return;
+    // Enter presses "&Rename" when no run is under way.
+    BringToFront(main);
+    PressKey(VK_RETURN);
+  });
+  ExpectMessageBox(count, std::to_string(ManyPhotos) + " files renamed.");
+  EXPECT_EQ(NotRenamed(photos), 0);
+  EXPECT_TRUE(run->NoBoxWithin(1000)) << "a second run began";
+  EXPECT_TRUE(IsWindow(main));
+}
+
+TEST_F(Window, ACloseDuringARunWaitsForItsEndAndItsCount) {
+  TTempDir photos;
+  WriteManyPhotos(photos, ManyPhotos);
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  int leftAtClose = 0;
+  const TBox count = RunOverMany(*run, main, photos, [&](int midRun, int left) {
+    if (midRun != 1) return;
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    leftAtClose = left;
+  });
+  EXPECT_GT(leftAtClose, 0);
+  ExpectMessageBox(count, std::to_string(ManyPhotos) + " files renamed.");
+  EXPECT_EQ(NotRenamed(photos), 0);
+  EXPECT_TRUE(run->WaitExit(5000)) << "the window did not close after the run";
+  EXPECT_EQ(Settings()["Path"], photos.Path()) << "saved as a close saves";
+}
+
+TEST_F(Window, TheRestartManagersEndOfSessionSavesAndCloses) {
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(TypeInto(Edits(main).at(0), "C:\\installer folder"));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP,
+                                  SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  PostMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+  EXPECT_TRUE(run->WaitExit(5000)) << "the window stayed";
+  EXPECT_EQ(Settings()["Path"], "C:\\installer folder");
+}
+
+TEST_F(Window, ASystemCommandWithTheSystemsLowBitsIsTheCommand) {
+  // SC_MAXIMIZE | HTCAPTION, as Windows' own handling of the title bar sends it.
+  std::unique_ptr<TZorvaneRun> run;
+  const HWND main = StartShown(run);
+  ASSERT_NE(main, nullptr);
+  const RECT normal = Bounds(main);
+  PostMessageW(main, WM_SYSCOMMAND, SC_MAXIMIZE | HTCAPTION, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsZoomed(main) != FALSE; }, 5000));
+  ExpectBoundsKeys(Settings(), " before maximize", normal);
+}
+
 TEST_F(Window, EndingTheSessionSavesTheSettingsAsACloseDoes) {
   std::unique_ptr<TZorvaneRun> run;
   const HWND main = StartShown(run);
