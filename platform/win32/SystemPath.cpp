@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <string_view>
-#include <vector>
 
 #include "platform/win32/ErrorText.h"
 #include "platform/win32/Utf16.h"
@@ -36,11 +35,11 @@ size_t RootLength(const std::wstring& path) {
 }
 
 // GetFullPathNameW resolves "." and "..", turns "/" into "\", and the prefix turns all of that off.
-bool ResolvedByWindows(const std::wstring& path, std::wstring& full, std::string* why) {
+bool ResolvedByWindows(const wchar_t* path, std::wstring& full, std::string* why) {
   full.assign(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        GetFullPathNameW(path, static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) {
       if (why != nullptr) *why = ErrorText(GetLastError());
       return false;
@@ -56,36 +55,47 @@ bool ResolvedByWindows(const std::wstring& path, std::wstring& full, std::string
 // The absolute form of path. Windows resolves only the root and the part up to the last "." or
 // "..": it would also take a name such as "con.jpg" or "aux .jpg" for a device and trim the dot
 // of a folder "Photos." that WSL or Samba made, so the names after that part are appended as
-// they are spelled, and each names the entry that a listing gave.
-bool AbsoluteForm(const std::wstring& path, std::wstring& full, std::string* why) {
+// they are spelled, and each names the entry that a listing gave. The part resolved is ended in
+// place for the system call and restored, as a photo's path is converted at every read and a
+// copy would cost a heap block each time.
+bool AbsoluteForm(std::wstring& path, std::wstring& full, std::string* why) {
   if (StartsWith(path, L"\\\\?\\")) {  // already in the system's own form
     full = path;
     return true;
   }
-  if (SpellsDevice(path)) return ResolvedByWindows(path, full, why);
+  if (SpellsDevice(path)) return ResolvedByWindows(path.c_str(), full, why);
   size_t resolvedEnd = RootLength(path);
-  std::vector<std::wstring_view> names;
   for (size_t start = resolvedEnd; start < path.size();) {
     size_t end = path.find_first_of(L"\\/", start);
     if (end == std::wstring::npos) end = path.size();
     const std::wstring_view name(path.data() + start, end - start);
-    if (name == L"." || name == L"..") {
-      resolvedEnd = end;
-      names.clear();
-    } else if (!name.empty()) {
-      names.push_back(name);
-    }
+    if (name == L"." || name == L"..") resolvedEnd = end;
     start = end + 1;
   }
-  const std::wstring resolved = resolvedEnd == 0 ? L"." : path.substr(0, resolvedEnd);
-  if (!ResolvedByWindows(resolved, full, why)) return false;
+  bool resolved;
+  if (resolvedEnd == 0) {
+    resolved = ResolvedByWindows(L".", full, why);
+  } else if (resolvedEnd == path.size()) {
+    resolved = ResolvedByWindows(path.c_str(), full, why);
+  } else {
+    const wchar_t kept = path[resolvedEnd];
+    path[resolvedEnd] = L'\0';
+    resolved = ResolvedByWindows(path.c_str(), full, why);
+    path[resolvedEnd] = kept;
+  }
+  if (!resolved) return false;
   if (StartsWith(full, L"\\\\.\\")) {
     if (why != nullptr) *why = "the path names a device";
     return false;
   }
-  for (const std::wstring_view name : names) {
-    if (full.back() != L'\\') full += L'\\';
-    full += name;
+  for (size_t start = resolvedEnd; start < path.size();) {
+    size_t end = path.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = path.size();
+    if (end > start) {
+      if (full.back() != L'\\') full += L'\\';
+      full.append(path, start, end - start);
+    }
+    start = end + 1;
   }
   if (IsSeparator(path.back()) && full.back() != L'\\') full += L'\\';
   return true;
@@ -107,9 +117,11 @@ bool ToSystemPath(const std::string& path, std::wstring& wide, std::string* why)
   if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) {
     wide = std::move(full);  // the system's own form, or a device, which has no long form
   } else if (StartsWith(full, L"\\\\")) {
-    wide = L"\\\\?\\UNC\\" + full.substr(2);
+    wide.reserve(full.size() + 6);
+    wide.append(L"\\\\?\\UNC\\").append(full, 2);
   } else {
-    wide = L"\\\\?\\" + full;
+    wide.reserve(full.size() + 4);
+    wide.append(L"\\\\?\\").append(full);
   }
   return true;
 }
