@@ -14,7 +14,6 @@
 namespace {
 
 constexpr TDateTag AllDates[] = {TDateTag::Modified, TDateTag::Taken, TDateTag::Digitized};
-constexpr const char* CannotRead = "the EXIF data cannot be read";
 
 // The note for a date that only the reading past damage gave; "" when that reading met none.
 std::string DamageNote(const TDateSink& past, TDateTag tag, std::string_view format) {
@@ -138,6 +137,12 @@ void VideoDate(const TFileReading& reading, TDateTag tag, TVideoTime mode, TPhot
 
 }  // namespace
 
+std::string CannotReadProblem(std::string_view reason) {
+  std::string problem = "the EXIF data cannot be read";
+  if (!reason.empty()) problem.append(" (").append(reason).append(")");
+  return problem;
+}
+
 TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options) {
   TPhotoDates dates;
   // The walk that stops at damage gives what the tag list gives; a file it reads with a failure
@@ -189,7 +194,7 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
       reading.Xmp = std::move(xmp.Xmp);
     }
   } catch (const std::exception& e) {
-    dates.Problem = std::string(CannotRead) + " (" + e.what() + ")";
+    dates.Problem = CannotReadProblem(e.what());
     return dates;
   }
   if (dates.Video) {
@@ -207,8 +212,7 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
   const std::string unreadable =
       !reading.Problem.empty() ? reading.Problem
       : !reading.HasExif       ? "the " + std::string(format->Name) + " file holds no EXIF data"
-      : error.empty()          ? std::string(CannotRead)
-                               : std::string(CannotRead) + " (" + error + ")";
+                               : CannotReadProblem(error);
   if (!read && !readPast && !past.DamagedAtTop() && !hasXmp && !hasMovie) {
     dates.Problem = unreadable;
     return dates;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exif/Moment.h"
@@ -52,6 +53,10 @@ struct TPhotoDates {
 // gives its dates. Reads past damaged entries and directories: a date read whole counts, and
 // the note says what was passed over. Nothing the file holds makes it raise.
 TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options);
+
+// The problem of a file whose EXIF data cannot be read: "the EXIF data cannot be read", with
+// the reader's reason in brackets when there is one.
+std::string CannotReadProblem(std::string_view reason);
 
 // The stem a moment gives by default: its text with every ":" turned into "-".
 std::string DefaultStem(const TMoment& moment);

@@ -595,9 +595,9 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          m.Problem = std::string("the EXIF data cannot be read (") + e.what() + ")";
+          m.Problem = CannotReadProblem(e.what());
         } catch (...) {
-          m.Problem = "the EXIF data cannot be read";
+          m.Problem = CannotReadProblem("");
         }
       },
       [&](size_t done) {
