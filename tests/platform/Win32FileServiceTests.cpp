@@ -306,16 +306,19 @@ TEST(LongPaths, TheSettingsReplaceAndTheDurableFileWorkPastThe260CharacterLimit)
   EXPECT_EQ(Listed(deep), (std::vector<std::string>{"Settings.ini", "record.txt"}));
 }
 
+// Opens a file as a photo viewer or a virus scanner does: others may read and write it, but not
+// delete it or rename it or another file over it.
+TScopedFileHandle HoldAsAViewerDoes(const std::string& path) {
+  return TScopedFileHandle(CreateFileW(SystemPathOf(path).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 class HeldPhoto : public ::testing::Test {
  protected:
   HeldPhoto() : From(Dir.Write("a.jpg", TBytes{1, 2, 3})), To(Dir.Path() + "b.jpg") {}
 
-  // Opens the photo as a viewer does: others may read and write it, but not rename it.
-  TScopedFileHandle Hold() {
-    return TScopedFileHandle(CreateFileW(SystemPathOf(From).c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  }
+  TScopedFileHandle Hold() { return HoldAsAViewerDoes(From); }
 
   TTempDir Dir;
   const std::string From, To;
@@ -450,10 +453,7 @@ TEST(FolderWalk, AJunctionIsLeftOutAndACloudFolderIsWalked) {
 TEST(HeldSettings, AReplaceWaitsForAProgramThatHoldsTheFileForAMoment) {
   TTempDir dir;
   const std::string path = dir.Write("Settings.ini", BytesOf("[SETTINGS]\r\nPath=old\r\n"));
-  // A scanner's open: others may read and write, but not delete or rename over it.
-  TScopedFileHandle held(CreateFileW(SystemPathOf(path).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  TScopedFileHandle held = HoldAsAViewerDoes(path);
   ASSERT_TRUE(held.Valid());
   std::thread release([&held] {
     Sleep(300);
@@ -472,9 +472,7 @@ TEST(HeldSettings, AReplaceWaitsForAProgramThatHoldsTheFileForAMoment) {
 TEST(HeldSettings, HeldForGoodTheReplaceFailsAndTheOldFileStays) {
   TTempDir dir;
   const std::string path = dir.Write("Settings.ini", BytesOf("[SETTINGS]\r\nPath=old\r\n"));
-  TScopedFileHandle held(CreateFileW(SystemPathOf(path).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  TScopedFileHandle held = HoldAsAViewerDoes(path);
   ASSERT_TRUE(held.Valid());
   std::string why;
   EXPECT_FALSE(ReplaceFileAtomically(path, "[SETTINGS]\r\nPath=new\r\n", &why));
