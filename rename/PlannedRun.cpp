@@ -629,7 +629,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
 }
 
 TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& files,
-                   TRunObserver& observer) {
+                   TRunObserver& observer, const TStopAsked& stopAsked) {
   TRunResult result;
   result.Unchanged = plan.Count(TStepKind::Unchanged);
   const size_t total = plan.Steps.size();
@@ -661,9 +661,15 @@ TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& file
   std::vector<const TPlanStep*> renamed;
   size_t groupStart = 0;  // where the renames of the group in hand begin in renamed
   for (size_t i = 0; i < total; ++i) {
-    observer.Progress(i, total);
     const TPlanStep& step = plan.Steps[i];
-    if (i == 0 || step.Group != plan.Steps[i - 1].Group) groupStart = renamed.size();
+    if (i == 0 || step.Group != plan.Steps[i - 1].Group) {
+      if (stopAsked && stopAsked()) {
+        result.InterruptedBefore = &step;
+        break;
+      }
+      groupStart = renamed.size();
+    }
+    observer.Progress(i, total);
     if (step.Kind == TStepKind::Unchanged) continue;
     std::string why = step.Problem;
     if (step.Kind == TStepKind::Rename) {

@@ -117,6 +117,8 @@ struct TRunResult {
   const TPlanStep* StoppedAt = nullptr;  // the photo a run stopped at, when it stopped
   std::string StopReason;
   bool RolledBack = false;  // an all-or-nothing run took its renames back
+  // The first photo a stop left as it was, when the run was interrupted.
+  const TPlanStep* InterruptedBefore = nullptr;
 };
 
 // 1234567 as "1,234,567", as the console and the record write counts.
@@ -124,12 +126,17 @@ std::string GroupedCount(size_t count);
 // "N renamed, M unchanged, K left".
 std::string RunSummary(const TRunResult& result);
 
+// Asked before each group of companions; true ends the run there.
+using TStopAsked = std::function<bool()>;
+
 // Renames in plan order under the policy, each group as one: a group with a problem renames
 // none of its files, and a group whose rename fails part way takes back, newest first, what it
 // renamed. An all-or-nothing run whose plan has a problem renames nothing; one whose rename
-// fails takes back, newest first, everything it renamed.
+// fails takes back, newest first, everything it renamed. Once stopAsked (when given) answers
+// true, the run ends before the next group, and what was renamed stays renamed, whatever the
+// policy: InterruptedBefore names where.
 TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& files,
-                   TRunObserver& observer);
+                   TRunObserver& observer, const TStopAsked& stopAsked = nullptr);
 
 // The longest new name, in bytes, that a plan hands to the file system.
 constexpr size_t MaxNewNameLength = 255;

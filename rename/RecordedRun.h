@@ -3,7 +3,6 @@
 // console tool words, asks and prints; the order and the rules are kept here.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -24,22 +23,16 @@ struct TRecordedResult {
   TRecordedOutcome Outcome = TRecordedOutcome::NotBegun;
   TRunResult Run;
   std::string Why;  // the record's failure, for NotBegun and NotClosed
-  // The first photo a stop left as it was, when the run was interrupted.
-  const TPlanStep* InterruptedBefore = nullptr;
 };
 
 // How a run ended, in the words of the record's closing line: "completed", "stopped",
 // "left photos", "taken back" or "interrupted".
-const char* RunEnding(const TRecordedResult& result);
-
-// Asked before each group of companions; true ends the run there.
-using TStopAsked = std::function<bool()>;
+const char* RunEnding(const TRunResult& result);
 
 // Runs the plan under the policy. With a recordPath, first writes the record of every rename
 // the plan holds and forces it to the disk (a record that cannot be written renames nothing),
-// then closes it with "end ENDING, SUMMARY". Without one, only runs the plan. Once stopAsked
-// answers true, the run ends before the next group: a group is renamed whole or not at all,
-// and what was renamed stays renamed, whatever the policy (undo takes it back).
+// then closes it with "end ENDING, SUMMARY". Without one, only runs the plan. stopAsked is
+// RunPlan's: an interrupted run keeps what it renamed, and undo takes it back.
 TRecordedResult RunRecorded(const TPlan& plan, TProblemPolicy policy, const std::string& recordPath,
                             TFileServices& files, TRunObserver& observer,
                             const TStopAsked& stopAsked = nullptr);

@@ -317,10 +317,10 @@ int PlannedRename(const TRenameArgs& args) {
     Err("Stopped at " + result.StoppedAt->OldRelative() + ": " + result.StopReason + '\n');
     if (result.RolledBack) Err("Every rename made was taken back.\n");
   }
-  if (recorded.InterruptedBefore)
-    Err("Interrupted before " + recorded.InterruptedBefore->OldRelative() +
+  if (result.InterruptedBefore)
+    Err("Interrupted before " + result.InterruptedBefore->OldRelative() +
         ": it and the photos after it are left as they are\n");
-  int status = recorded.InterruptedBefore            ? ExitInterrupted
+  int status = result.InterruptedBefore              ? ExitInterrupted
                : result.StoppedAt || result.Left > 0 ? ExitFailed
                                                      : ExitOk;
   if (recorded.Outcome == TRecordedOutcome::NotClosed) {

@@ -279,8 +279,8 @@ TEST(RenameRecord, AStopEndsTheRunBeforeTheNextGroupAndTheRecordSaysSo) {
         RunRecorded(plan, policy, record, SystemFileServices(), observer,
                     [&observer] { return observer.Renames >= 2; });
     EXPECT_EQ(recorded.Outcome, TRecordedOutcome::Closed) << recorded.Why;
-    ASSERT_NE(recorded.InterruptedBefore, nullptr);
-    EXPECT_EQ(recorded.InterruptedBefore->OldName, "c.jpg");
+    ASSERT_NE(recorded.Run.InterruptedBefore, nullptr);
+    EXPECT_EQ(recorded.Run.InterruptedBefore->OldName, "c.jpg");
     EXPECT_EQ(recorded.Run.Renamed, 3u);
     EXPECT_EQ(recorded.Run.Left, 1u);
     EXPECT_EQ(dir.Names(), (TNames{"2005-06-12 14-33-01.jpg", "2005-06-12 14-33-02.jpg",
