@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -5,6 +6,7 @@
 
 #include "platform/ConsoleBackend.h"
 #include "platform/StopSignal.h"
+#include "platform/posix/StopWake.h"
 
 namespace {
 
@@ -33,11 +35,16 @@ void WriteBytes(TConsoleStream stream, std::string_view bytes) {
 bool ReadLine(std::string& line) {
   line.clear();
   for (;;) {
+    // A stop signal ends the wait: the question goes unanswered. The wake pipe is polled beside
+    // standard input, since a signal that comes between the check of the flag and the read
+    // would not break the read off.
+    pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {StopWakeDescriptor(), POLLIN, 0}};
+    if (StopAsked()) return false;
+    if (poll(waits, 2, -1) < 0 && errno == EINTR) continue;
+    if (StopAsked() || waits[1].revents != 0) return false;
     char c;
     const ssize_t n = read(STDIN_FILENO, &c, 1);
-    // A stop signal ends the wait: the question goes unanswered.
-    if (n < 0 && errno == EINTR && StopAsked()) return false;
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return !line.empty();
     if (c == '\n') break;
     line += c;

@@ -59,6 +59,8 @@ bool ReadLine(std::string& line) {
     // Typed at a console: read UTF-16, so an answer in any code page arrives as typed.
     std::wstring wide;
     for (;;) {
+      // Ctrl+C breaks off a read that waits; one pressed before it began is seen here.
+      if (StopAsked()) return false;
       wchar_t c;
       DWORD read = 0;
       if (!ReadConsoleW(input, &c, 1, &read, nullptr) || read == 0) {
