@@ -44,7 +44,9 @@ struct TGroup {
   std::string Problem;
   size_t Culprit = 0;  // the member the problem is of
   std::string Note;
-  TMoment Moment;
+  // The date that names the group: its primary's, moved as the options say once resolved.
+  TMoment& Moment() { return Members[Primary].Moment; }
+  const TMoment& Moment() const { return Members[Primary].Moment; }
 };
 
 // Which member's date names a group: a RAW before a HEIF before a JPEG before the other
@@ -164,12 +166,12 @@ bool MoveMoment(TGroup& group, const TPlanOptions& options) {
   for (const auto& [name, modelShift] : options.ModelShifts) {
     if (name == model) shift = &modelShift;
   }
-  if (shift != nullptr && !ApplyShift(group.Moment, *shift)) {
+  if (shift != nullptr && !ApplyShift(group.Moment(), *shift)) {
     group.Problem = "not a valid date";
     return false;
   }
   if (!options.ToZone) return true;
-  switch (ConvertToZone(group.Moment, *options.ToZone)) {
+  switch (ConvertToZone(group.Moment(), *options.ToZone)) {
     case TZoneOutcome::Converted:
       return true;
     case TZoneOutcome::ZoneUnknown:
@@ -186,7 +188,7 @@ bool MoveMoment(TGroup& group, const TPlanOptions& options) {
 void NameGroup(TGroup& group, const TPlanOptions& options) {
   const TMember& primary = group.Members[group.Primary];
   if (!options.Name) {
-    group.NewStem = DefaultStem(group.Moment);
+    group.NewStem = DefaultStem(group.Moment());
     if (!options.TextToAdd.empty()) group.NewStem += " " + options.TextToAdd;
     return;
   }
@@ -197,7 +199,7 @@ void NameGroup(TGroup& group, const TPlanOptions& options) {
   fields.Model = FileNameFromText(primary.Model);
   fields.Extension = primary.Extension.substr(primary.Extension.empty() ? 0 : 1);
   TNameNotes notes;
-  group.NewStem = MakeName(*options.Name, group.Moment, fields, &notes);
+  group.NewStem = MakeName(*options.Name, group.Moment(), fields, &notes);
   if (group.NewStem.empty()) group.Problem = notes.Problem;
   if (notes.Replaced) AddNote(group.Note, "characters a name cannot hold became _");
 }
@@ -244,7 +246,6 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup
     if (i < group.Primary) --group.Primary;
   }
   const TMember& named = group.Members[group.Primary];
-  group.Moment = named.Moment;
   AddNote(group.Note, named.Note);
   group.Culprit = group.Primary;
   for (size_t i = 0; i < group.Members.size(); ++i) {
@@ -274,31 +275,50 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
       kept[g] = GroupNumber(primary.Name, group.NewStem, primary.Extension);
     }
   }
+  // The groups sorted by their new stems, name order kept within a stem: the groups of one stem
+  // lie side by side there, a run of byStem. runOf[g] is where g's run starts, runEnd (at that
+  // start) where it ends. Indices, not a map of stems: a few bytes a group.
+  std::vector<size_t> byStem, runOf, runEnd;
+  if (numbered) {
+    byStem.resize(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) byStem[g] = g;
+    std::stable_sort(byStem.begin(), byStem.end(), [&](size_t a, size_t b) {
+      return CompareFileNames(groups[a].NewStem, groups[b].NewStem) < 0;
+    });
+    runOf.assign(groups.size(), 0);
+    runEnd.assign(byStem.size(), 0);
+    for (size_t start = 0, end; start < byStem.size(); start = end) {
+      for (end = start + 1; end < byStem.size() && SameFileName(groups[byStem[end]].NewStem,
+                                                                groups[byStem[start]].NewStem);
+           ++end) {
+      }
+      runEnd[start] = end;
+      for (size_t i = start; i < end; ++i) runOf[byStem[i]] = start;
+    }
+  }
   // The order of planning: name order, but a burst whose every group has sub-seconds goes at
   // its first group's place, in the order its photos were taken.
   std::vector<size_t> order;
+  order.reserve(groups.size());
   {
-    std::map<std::string, std::vector<size_t>, TFileNameLess> bursts;
-    if (numbered) {
-      for (size_t g = 0; g < groups.size(); ++g) {
-        if (!groups[g].NewStem.empty()) bursts[groups[g].NewStem].push_back(g);
-      }
-    }
     std::vector<bool> placed(groups.size(), false);
     for (size_t g = 0; g < groups.size(); ++g) {
       if (placed[g]) continue;
-      const auto burst =
-          numbered && !groups[g].NewStem.empty() ? bursts.find(groups[g].NewStem) : bursts.end();
-      if (burst == bursts.end() || burst->second.size() < 2 ||
-          !std::all_of(burst->second.begin(), burst->second.end(),
-                       [&](size_t b) { return !groups[b].Moment.SubSeconds.empty(); })) {
+      const bool inRun = numbered && !groups[g].NewStem.empty();
+      const size_t start = inRun ? runOf[g] : 0;
+      const auto runBegin = byStem.begin() + static_cast<std::ptrdiff_t>(start);
+      const auto runFinish =
+          byStem.begin() + static_cast<std::ptrdiff_t>(inRun ? runEnd[start] : 0);
+      if (!inRun || runFinish - runBegin < 2 || !std::all_of(runBegin, runFinish, [&](size_t b) {
+            return !groups[b].Moment().SubSeconds.empty();
+          })) {
         order.push_back(g);
         placed[g] = true;
         continue;
       }
-      std::vector<size_t> inOrder = burst->second;
+      std::vector<size_t> inOrder(runBegin, runFinish);
       std::stable_sort(inOrder.begin(), inOrder.end(), [&](size_t a, size_t b) {
-        return CompareSubSeconds(groups[a].Moment, groups[b].Moment) < 0;
+        return CompareSubSeconds(groups[a].Moment(), groups[b].Moment()) < 0;
       });
       for (const size_t b : inOrder) {
         order.push_back(b);
@@ -307,7 +327,8 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
     }
   }
 
-  std::map<std::string, unsigned, TFileNameLess> nextNumber;
+  // The next number to try for each stem, by the start of its run.
+  std::vector<unsigned> nextNumber(byStem.size(), 1);
   const auto freeFor = [&](const TGroup& group, unsigned number) {
     for (const TMember& m : group.Members) {
       const std::string name = NumberedName(group.NewStem, number, m.Extension);
@@ -327,7 +348,7 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
       } else {
         // Each number of a stem is tried at most once, so numbering stays linear in the
         // groups and the names they skip.
-        unsigned& next = nextNumber.try_emplace(group.NewStem, 1).first->second;
+        unsigned& next = nextNumber[runOf[g]];
         while (!freeFor(group, next)) ++next;
         number = next++;
       }
@@ -422,7 +443,14 @@ bool ListFolders(const std::string& root, const std::string& relative, int depth
 std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& options,
                                TFileServices& files, TNameSet& taken,
                                std::map<std::string, size_t>& notTaken, std::string& problem) {
-  std::vector<TMember> members;
+  // The entries taken, small until they are grouped: the listing of a large folder holds only
+  // their names.
+  struct TListed {
+    std::string Name;
+    const TFormat* Format;
+    bool Sidecar;
+  };
+  std::vector<TListed> listedFiles;
   std::string why;
   const bool listed = files.FindFiles(
       path + "*", faAnyFile,
@@ -437,29 +465,35 @@ std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& opti
           return;
         }
         if (sidecar && !options.Companions) return;
-        TMember& m = members.emplace_back();
-        m.Name = entry.Name;
-        m.Format = format;
-        m.Sidecar = sidecar;
+        listedFiles.push_back({entry.Name, format, sidecar});
       },
       &why);
   if (!listed) {
     problem = ListingProblem(path, why);
     return {};
   }
-  std::sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) {
+  std::sort(listedFiles.begin(), listedFiles.end(), [](const TListed& a, const TListed& b) {
     return CompareFileNames(a.Name, b.Name) < 0;
   });
-  for (TMember& m : members)
-    m.Extension = LowerCase(std::string_view(m.Name).substr(StemOf(m.Name, m.Sidecar).size()));
+  const auto member = [](TListed& entry) {
+    TMember m;
+    m.Extension =
+        LowerCase(std::string_view(entry.Name).substr(StemOf(entry.Name, entry.Sidecar).size()));
+    m.Name = std::move(entry.Name);
+    m.Format = entry.Format;
+    m.Sidecar = entry.Sidecar;
+    return m;
+  };
 
   std::vector<TGroup> groups;
+  groups.reserve(listedFiles.size());  // at most a group a file
   if (!options.Companions) {
-    for (TMember& m : members) groups.emplace_back().Members.push_back(std::move(m));
+    for (TListed& entry : listedFiles) groups.emplace_back().Members.push_back(member(entry));
     return groups;
   }
   std::map<std::string, size_t, TFileNameLess> byStem;
-  for (TMember& m : members) {
+  for (TListed& entry : listedFiles) {
+    TMember m = member(entry);
     const auto [it, fresh] = byStem.try_emplace(std::string(StemOf(m.Name, m.Sidecar)), 0);
     if (fresh) {
       it->second = groups.size();
@@ -569,25 +603,30 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   // The read and choose stages, every file of every folder on the pool's threads: each read
   // fills its own member, and what the run tells comes in the files' order, whatever the
   // number of threads.
+  // A read names its member and folder; its path is made on the thread that reads it, so that
+  // the paths of the whole run are never held at once.
   struct TRead {
     TMember* Member;
-    std::string Path;
+    const std::string* Folder;
   };
   std::vector<TRead> reads;
   reads.reserve(total);
+  size_t stepCount = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     for (TGroup& group : listings[f].Groups) {
+      stepCount += group.Members.size();
       for (TMember& m : group.Members) {
         if (options.Recordable && !IsRecordablePath(folders[f] + m.Name, options.Recursive))
           m.NameProblem = m.Problem = "the name cannot be kept in a record";
-        if (!m.Sidecar) reads.push_back({&m, plan.PathOf(folders[f] + m.Name)});
+        if (!m.Sidecar) reads.push_back({&m, &folders[f]});
       }
     }
   }
   RunItems(
       reads.size(), options.Threads,
       [&](size_t i) {
-        if (reads[i].Member->Problem.empty()) ReadMember(reads[i].Path, options, *reads[i].Member);
+        TMember& m = *reads[i].Member;
+        if (m.Problem.empty()) ReadMember(plan.PathOf(*reads[i].Folder + m.Name), options, m);
       },
       [&](size_t i, std::exception_ptr error) {
         TMember& m = *reads[i].Member;
@@ -604,6 +643,9 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
         if (progress) progress(done, total);
       });
 
+  reads = std::vector<TRead>();
+  plan.Steps.reserve(stepCount);
+
   // The resolve, move, name and plan stages, folder by folder.
   size_t groupsBefore = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
@@ -617,13 +659,17 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
       ResolveGroup(alone, options, none);
       groups.push_back(std::move(alone));
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
-      return CompareFileNames(a.Members.front().Name, b.Members.front().Name) < 0;
-    });
+    // The listing made the groups in name order; only groups split off need placing.
+    if (!split.empty()) {
+      std::stable_sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
+        return CompareFileNames(a.Members.front().Name, b.Members.front().Name) < 0;
+      });
+    }
     const size_t first = plan.Steps.size();
     PlanFolder(folders[f], groups, std::move(listings[f].Taken), options, plan.Steps);
     for (size_t i = first; i < plan.Steps.size(); ++i) plan.Steps[i].Group += groupsBefore;
     groupsBefore += groups.size();
+    groups = std::vector<TGroup>();  // planned: its steps hold what is left of it
   }
   return plan;
 }
