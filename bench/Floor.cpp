@@ -4,7 +4,8 @@
 // date-shaped name made from the file's place in the listing, as long as a real date name.
 // With --threads N (N at least 2) every file is opened, read and closed first, N at a time,
 // and the renames follow, in listing order on one thread: the floor of a renamer that reads
-// all dates before it renames anything.
+// all dates before it renames anything. With --read 0 no file is opened: the listing and the
+// renames alone, the part of any run that reads no file.
 //
 // usage: floor [--read BYTES] [--threads N] FOLDER
 #include <dirent.h>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   int arg = 1;
   for (; arg + 1 < argc; arg += 2) {
     if (std::strcmp(argv[arg], "--read") == 0 &&
-        NumberArgument(argv[arg + 1], 1, MaxRead, readSize))
+        NumberArgument(argv[arg + 1], 0, MaxRead, readSize))
       continue;
     if (std::strcmp(argv[arg], "--threads") == 0 &&
         NumberArgument(argv[arg + 1], 1, MaxThreads, threads))
@@ -102,7 +103,9 @@ int main(int argc, char** argv) {
   const int folder = dirfd(dir);
 
   long renamed = 0;
-  if (threads == 1) {
+  if (readSize == 0) {
+    for (size_t i = 0; i < names.size() && RenameToDateShape(folder, names[i], i); ++i) ++renamed;
+  } else if (threads == 1) {
     std::vector<char> buffer(static_cast<size_t>(readSize));
     for (size_t i = 0; i < names.size(); ++i) {
       if (!ReadHead(folder, names[i], buffer) || !RenameToDateShape(folder, names[i], i)) break;

@@ -190,6 +190,7 @@ timed() {
 # photos from the shell's "*.jpg", as a user would run them.
 #   floor       list, open, read 4 KiB, close, rename, photo by photo
 #   floor-rN    the same with the reads on N threads first, the renames after
+#   floor-noread list and rename only, no file opened: what no read can overlap
 #   zorvane     the window's run
 #   planned     the planned run as the build runs it by default
 #   planned-tN  the planned run on N threads (--threads N)
@@ -197,6 +198,7 @@ command_of() {
   case $1 in
     floor) echo '"$FLOOR" .' ;;
     floor-r*) echo "\"\$FLOOR\" --threads ${1#floor-r} ." ;;
+    floor-noread) echo '"$FLOOR" --read 0 .' ;;
     zorvane) echo '"$CLI" rename --yes .' ;;
     planned) echo '"$CLI" rename --yes --same-second number .' ;;
     planned-t*) echo "\"\$CLI\" rename --yes --same-second number --threads ${1#planned-t} ." ;;
@@ -210,6 +212,7 @@ label_of() {
   case $1 in
     floor) echo "one-page floor: list, open, read 4 KiB, close, rename" ;;
     floor-r*) echo "the same, reads on ${1#floor-r} threads, renames after" ;;
+    floor-noread) echo "list and rename only, no file opened" ;;
     zorvane) echo "zorvane-cli rename --yes (the window's run)" ;;
     planned) echo "zorvane-cli rename --yes --same-second number" ;;
     planned-t*) echo "  the same with --threads ${1#planned-t}" ;;
@@ -422,8 +425,8 @@ round_robin() {
   rm -rf "$WORK"
 }
 
-WARM_TOOLS=(floor floor-r2 zorvane "${PLANNED_TOOLS[@]}" jhead exiv2)
-COLD_TOOLS=(floor floor-r16 zorvane "${PLANNED_TOOLS[@]}" jhead)
+WARM_TOOLS=(floor floor-r2 floor-noread zorvane "${PLANNED_TOOLS[@]}" jhead exiv2)
+COLD_TOOLS=(floor floor-r16 floor-noread zorvane "${PLANNED_TOOLS[@]}" jhead)
 SLOW_TOOLS=(floor floor-r16 zorvane "${PLANNED_TOOLS[@]}" jhead)
 round_robin warm "$ROUNDS" "${WARM_TOOLS[@]}"
 ((CAN_DROP && COLD_ROUNDS > 0)) && round_robin cold "$COLD_ROUNDS" "${COLD_TOOLS[@]}"
