@@ -1,6 +1,7 @@
 #include "rename/ParallelReads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -25,33 +26,42 @@ void RunInOrder(size_t count, const TItemWork& work, const TItemFailed& failed,
   if (done) done(count);
 }
 
-// What the threads and the calling thread share, under Lock. An item between Told and Next is
-// under way or finished; its place in Finished and Errors is item % Window, so no more than
-// Window items may lie there at once. The calling thread is woken once a batch of items (half
-// the window) is finished in a row from Told, or all that are left: waking it for each item
-// would cost a switch of threads per photo.
+// What the threads and the calling thread share, under Lock but for Told. An item from Handed
+// to Next is under way or finished, not yet taken by the calling thread; one from Told to
+// Handed is taken and being told. Threads begin items only up to Told + Window, so no more than
+// Window items lie past the first one not told yet. An item's place in Finished and Errors is
+// item % Places, free again once the item is taken: twice the window, since a batch is taken
+// at once and told after. The calling thread is woken once a batch of items (half the window)
+// is finished in a row from Handed, or all that are left: waking it for each item would cost a
+// switch of threads per photo; and it takes the batch's items and meets the threads on the
+// lock once a batch, not once an item.
 struct TPoolState {
   TPoolState(size_t count, size_t window, const TItemWork& work)
       : Count(count),
         Window(window),
+        Places(2 * window),
         Batch(window / 2),
         Work(work),
-        Finished(window, 0),
-        Errors(window) {}
+        Finished(Places, 0),
+        Errors(Places) {}
 
-  // The items finished in a row from Told are enough to wake the calling thread for.
-  bool BatchReady() const { return InARow >= Batch || InARow == Count - Told; }
+  // The items finished in a row from Handed are enough to wake the calling thread for.
+  bool BatchReady() const { return InARow >= Batch || InARow == Count - Handed; }
+  // The window is full: no item may be begun until more are told.
+  bool WindowFull() const { return Next - Told.load() >= Window; }
 
   const size_t Count;
   const size_t Window;
+  const size_t Places;
   const size_t Batch;
   const TItemWork& Work;
   std::mutex Lock;
   std::condition_variable WorkerWake;  // an item may be begun, or the pool stops
   std::condition_variable CallerWake;  // a batch is ready
   size_t Next = 0;                     // the next item to begin
-  size_t Told = 0;                     // the items told to the caller
-  size_t InARow = 0;                   // the items finished in a row from Told
+  size_t Handed = 0;                   // the items taken by the calling thread
+  std::atomic<size_t> Told{0};         // the items told; written by the calling thread alone
+  size_t InARow = 0;                   // the items finished in a row from Handed
   size_t WaitingWorkers = 0;
   bool Stopping = false;
   std::vector<unsigned char> Finished;
@@ -61,7 +71,7 @@ struct TPoolState {
 void WorkOnItems(TPoolState& s) {
   std::unique_lock<std::mutex> lock(s.Lock);
   for (;;) {
-    while (!s.Stopping && s.Next < s.Count && s.Next - s.Told >= s.Window) {
+    while (!s.Stopping && s.Next < s.Count && s.WindowFull()) {
       ++s.WaitingWorkers;
       s.WorkerWake.wait(lock);
       --s.WaitingWorkers;
@@ -76,11 +86,12 @@ void WorkOnItems(TPoolState& s) {
       error = std::current_exception();
     }
     lock.lock();
-    s.Errors[item % s.Window] = std::move(error);
-    s.Finished[item % s.Window] = 1;
-    if (item == s.Told + s.InARow) {
+    s.Errors[item % s.Places] = std::move(error);
+    s.Finished[item % s.Places] = 1;
+    if (item == s.Handed + s.InARow) {
       const bool wasReady = s.BatchReady();
-      while (s.Told + s.InARow < s.Next && s.Finished[(s.Told + s.InARow) % s.Window]) ++s.InARow;
+      while (s.Handed + s.InARow < s.Next && s.Finished[(s.Handed + s.InARow) % s.Places])
+        ++s.InARow;
       if (!wasReady && s.BatchReady()) s.CallerWake.notify_one();
     }
   }
@@ -136,23 +147,26 @@ void RunItems(size_t count, unsigned threads, const TItemWork& work, const TItem
     return;
   }
   if (done) done(0);
+  std::vector<std::exception_ptr> batch;
+  batch.reserve(state.Batch);
   std::unique_lock<std::mutex> lock(state.Lock);
-  while (state.Told < count) {
+  while (state.Handed < count) {
     while (!state.BatchReady()) state.CallerWake.wait(lock);
-    // The batch's items are told one by one, the lock released around the caller's functions.
-    for (size_t left = state.InARow; left > 0; --left) {
-      const size_t item = state.Told;
-      const size_t place = item % state.Window;
-      std::exception_ptr error = std::move(state.Errors[place]);
+    const size_t first = state.Handed;
+    batch.clear();
+    for (; state.InARow > 0; --state.InARow, ++state.Handed) {
+      const size_t place = state.Handed % state.Places;
+      batch.push_back(std::move(state.Errors[place]));
       state.Finished[place] = 0;
-      ++state.Told;
-      --state.InARow;
-      // The place is free: a thread waiting for one may begin the next item.
-      if (state.WaitingWorkers > 0) state.WorkerWake.notify_one();
-      lock.unlock();
-      if (error && failed) failed(item, error);
-      if (done) done(item + 1);
-      lock.lock();
     }
+    lock.unlock();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (batch[i] && failed) failed(first + i, batch[i]);
+      if (done) done(first + i + 1);
+      state.Told.store(first + i + 1);
+    }
+    lock.lock();
+    // The window moved on: threads waiting at its end may begin the next items.
+    if (state.WaitingWorkers > 0) state.WorkerWake.notify_all();
   }
 }

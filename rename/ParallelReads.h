@@ -31,7 +31,7 @@ constexpr size_t ItemsAheadPerThread = 4;
 // or 1 (or one item), work is called on the calling thread in item order, each call preceded by
 // done's; otherwise up to threads threads (never more than MaxReadThreads or the items) take
 // the items in order, at most ItemsAheadPerThread * threads of them past the first item not
-// finished yet, and the calling thread only waits and tells. A thread that cannot be started is
+// told yet, and the calling thread only waits and tells. A thread that cannot be started is
 // done without; with none, the work runs on the calling thread. An error raised by work never
 // leaves a thread: it reaches failed (on the calling thread), and the pool goes on. What failed
 // or done raise stops the pool: no further item is begun, the items under way are finished, the
