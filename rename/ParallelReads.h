@@ -18,8 +18,9 @@ using TItemFailed = std::function<void(size_t item, std::exception_ptr error)>;
 using TItemsDone = std::function<void(size_t done)>;
 
 // The threads a read stage takes when the user does not say; the benchmark chose it (see
-// bench/README.md).
-constexpr unsigned DefaultReadThreads = 8;
+// bench/README.md): more threads than cores, since a read mostly waits for a cold disk, a card
+// or a share, and as fast as fewer with the page cache warm, on 2 cores as on 8.
+constexpr unsigned DefaultReadThreads = 16;
 // More threads than this are not started, however many are asked for.
 constexpr unsigned MaxReadThreads = 64;
 // The items that may be under way or finished but not yet told, for each thread: enough to keep

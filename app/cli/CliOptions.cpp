@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "app/Version.h"
+#include "rename/ParallelReads.h"
 
 namespace {
+
+// The help of --threads names the read stage's default and its limit.
+static_assert(DefaultReadThreads == 16 && MaxReadThreads == 64);
 
 constexpr TOption Table[] = {
     {"--yes", "", cbRename | cbUndo, 0, false,
@@ -97,10 +101,10 @@ constexpr TOption Table[] = {
      "have them.",
      "zorvane-cli rename --name \"%Y%m%d_%H%M%S {name}\" ~/Photos"},
     {"--threads", "N", cbRename, 0, true,
-     "Reads the files' dates on N threads at once, 1 to 64 (the default: 8); many reads in "
+     "Reads the files' dates on N threads at once, 1 to 64 (the default: 16); many reads in "
      "flight are what a card, a slow disk or a share rewards, and 1 reads one file after the "
      "other. The plan, the output, the record and the renames are the same whatever N is.",
-     "zorvane-cli rename --threads 16 --types all /media/card/DCIM"},
+     "zorvane-cli rename --threads 32 --types all /media/card/DCIM"},
     {"--version", "", cbProgram, 0, false, "Prints \"zorvane-cli " ZORVANE_VERSION "\" and exits.",
      "zorvane-cli --version"},
     {"--help", "", cbProgram, 0, false,
