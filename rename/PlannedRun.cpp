@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/FileNames.h"
@@ -22,6 +23,15 @@ constexpr int MaxFolderDepth = 64;
 // both count IMG_1234, not by one: they are no companions.
 constexpr int64_t CompanionSeconds = 10;
 
+// What a member's reading said beside its date. Most files say none of it, and a run holds
+// every member until its plan is made: it is kept apart, only for the files that say some.
+struct TMemberWords {
+  std::string Note;
+  std::string Problem;      // why it has no date
+  std::string NameProblem;  // why its name cannot be kept in a record
+  std::string Make, Model;  // kept only for a run that names or shifts by them
+};
+
 // One file of a folder's plan: its name, then what reading it gave.
 struct TMember {
   std::string Name;
@@ -30,10 +40,23 @@ struct TMember {
   bool Sidecar = false;
   bool Dated = false;
   TMoment Moment;  // the chosen date, when dated
-  std::string Note;
-  std::string Problem;      // why it has no date
-  std::string NameProblem;  // why its name cannot be kept in a record
-  std::string Make, Model;
+
+  const std::string& Note() const { return Words ? Words->Note : Nothing(); }
+  const std::string& Problem() const { return Words ? Words->Problem : Nothing(); }
+  const std::string& NameProblem() const { return Words ? Words->NameProblem : Nothing(); }
+  const std::string& Make() const { return Words ? Words->Make : Nothing(); }
+  const std::string& Model() const { return Words ? Words->Model : Nothing(); }
+  TMemberWords& Say() {
+    if (!Words) Words = std::make_unique<TMemberWords>();
+    return *Words;
+  }
+
+ private:
+  static const std::string& Nothing() {
+    static const std::string none;
+    return none;
+  }
+  std::unique_ptr<TMemberWords> Words;
 };
 
 // Files of one stem, renamed together, all to the same new stem.
@@ -139,15 +162,19 @@ void ReadMember(const std::string& path, const TPlanOptions& options, TMember& m
   read.Dates = options.Dates;
   read.VideoTime = options.VideoTime;
   const TPhotoDates dates = ReadPhotoDates(path, read);
-  member.Make = dates.Make;
-  member.Model = dates.Model;
+  if (options.Name || !options.ModelShifts.empty()) {
+    member.Say().Make = dates.Make;
+    member.Say().Model = dates.Model;
+  }
   if (!dates.Problem.empty()) {
-    member.Problem = dates.Problem;
+    member.Say().Problem = dates.Problem;
     return;
   }
   const bool calendarOnly = options.Name || options.Shift || !options.ModelShifts.empty();
-  member.Dated =
-      ChooseDate(dates, options.Dates, calendarOnly, member.Moment, member.Note, member.Problem);
+  std::string note, problem;
+  member.Dated = ChooseDate(dates, options.Dates, calendarOnly, member.Moment, note, problem);
+  if (!note.empty()) member.Say().Note = std::move(note);
+  if (!problem.empty()) member.Say().Problem = std::move(problem);
 }
 
 void AddNote(std::string& notes, const std::string& note) {
@@ -160,7 +187,7 @@ void AddNote(std::string& notes, const std::string& note) {
 // then told in the target zone. False, with the problem set, when it cannot be.
 bool MoveMoment(TGroup& group, const TPlanOptions& options) {
   const TMember& primary = group.Members[group.Primary];
-  std::string_view model = primary.Model;
+  std::string_view model = primary.Model();
   while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) model.remove_suffix(1);
   const TShift* shift = options.Shift ? &*options.Shift : nullptr;
   for (const auto& [name, modelShift] : options.ModelShifts) {
@@ -195,8 +222,8 @@ void NameGroup(TGroup& group, const TPlanOptions& options) {
   TNameFields fields;
   fields.Text = options.TextToAdd;
   fields.OldStem = std::string(WithoutNumber(StemOf(primary.Name, false)));
-  fields.Make = FileNameFromText(primary.Make);
-  fields.Model = FileNameFromText(primary.Model);
+  fields.Make = FileNameFromText(primary.Make());
+  fields.Model = FileNameFromText(primary.Model());
   fields.Extension = primary.Extension.substr(primary.Extension.empty() ? 0 : 1);
   TNameNotes notes;
   group.NewStem = MakeName(*options.Name, group.Moment(), fields, &notes);
@@ -221,7 +248,7 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup
   }
   group.Primary = group.Culprit = best;
   if (!group.Members[best].Dated) {
-    group.Problem = group.Members[best].Problem;
+    group.Problem = group.Members[best].Problem();
     return;
   }
   // Copied: the members move as others are split off.
@@ -246,11 +273,11 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup
     if (i < group.Primary) --group.Primary;
   }
   const TMember& named = group.Members[group.Primary];
-  AddNote(group.Note, named.Note);
+  AddNote(group.Note, named.Note());
   group.Culprit = group.Primary;
   for (size_t i = 0; i < group.Members.size(); ++i) {
-    if (group.Members[i].NameProblem.empty()) continue;
-    group.Problem = group.Members[i].NameProblem;
+    if (group.Members[i].NameProblem().empty()) continue;
+    group.Problem = group.Members[i].NameProblem();
     group.Culprit = i;
     return;
   }
@@ -617,7 +644,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
       stepCount += group.Members.size();
       for (TMember& m : group.Members) {
         if (options.Recordable && !IsRecordablePath(folders[f] + m.Name, options.Recursive))
-          m.NameProblem = m.Problem = "the name cannot be kept in a record";
+          m.Say().NameProblem = m.Say().Problem = "the name cannot be kept in a record";
         if (!m.Sidecar) reads.push_back({&m, &folders[f]});
       }
     }
@@ -626,7 +653,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
       reads.size(), options.Threads,
       [&](size_t i) {
         TMember& m = *reads[i].Member;
-        if (m.Problem.empty()) ReadMember(plan.PathOf(*reads[i].Folder + m.Name), options, m);
+        if (m.Problem().empty()) ReadMember(plan.PathOf(*reads[i].Folder + m.Name), options, m);
       },
       [&](size_t i, std::exception_ptr error) {
         TMember& m = *reads[i].Member;
@@ -634,9 +661,9 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          m.Problem = CannotReadProblem(e.what());
+          m.Say().Problem = CannotReadProblem(e.what());
         } catch (...) {
-          m.Problem = CannotReadProblem("");
+          m.Say().Problem = CannotReadProblem("");
         }
       },
       [&](size_t done) {
