@@ -315,6 +315,30 @@ TEST(Cli, ThePlannedRunIsTheSameOnAnyNumberOfThreads) {
   for (const unsigned threads : {2u, 8u}) EXPECT_EQ(runWith(threads), one) << threads;
 }
 
+// The same over the real photos and media files kept beside the source tree, when they are
+// there (they are never part of it): a dry run, which only reads them, says the same on one,
+// two and eight threads.
+TEST(Cli, ThePlannedRunOverRealFilesIsTheSameOnAnyNumberOfThreads) {
+  bool any = false;
+  for (const char* folder : {"photos", "media"}) {
+    const std::string path = std::string(ZORVANE_SAMPLES) + "/" + folder;
+    if (!DirectoryExists(path)) continue;
+    any = true;
+    SCOPED_TRACE(path);
+    const auto runWith = [&](unsigned threads) {
+      const TSplitResult dry = RunCliSplit(
+          "rename --dry-run --recursive --types all --date taken,modified --same-second number "
+          "--keep-going --threads " +
+          std::to_string(threads) + " " + Quote(path));
+      return std::vector<std::string>{dry.Out, dry.Err, std::to_string(dry.Status)};
+    };
+    const std::vector<std::string> one = runWith(1);
+    EXPECT_NE(one[0].find(" -> "), std::string::npos) << one[0];
+    for (const unsigned threads : {2u, 8u}) EXPECT_EQ(runWith(threads), one) << threads;
+  }
+  if (!any) GTEST_SKIP() << "no real photos beside the source tree";
+}
+
 // A run of the tool as a child, its standard output into a pipe of its own.
 class TChildRun {
  public:
