@@ -48,10 +48,15 @@ std::vector<HWND> Children(HWND parent) {
   return children;
 }
 
-INPUT MouseInput(DWORD flags) {
+// A button event at a point of the primary screen. It carries the point itself: an event that
+// took the cursor where it is would, under load, be placed where the cursor was before a
+// SetCursorPos reached the server, on whatever control lay there.
+INPUT MouseInput(DWORD flags, POINT screen) {
   INPUT in = {};
   in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
+  in.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   return in;
 }
 
@@ -255,12 +260,14 @@ bool ClickAt(POINT screen, HWND target, bool doubleClick) {
   // A double click stands alone: an earlier click must not pair with its first one.
   if (doubleClick) Sleep(GetDoubleClickTime() + 50);
   SetCursorPos(screen.x, screen.y);
-  // Wait until the point shows the target, so that the click cannot land on a window that is
-  // still going or not yet drawn.
+  // Wait until the cursor is there and the point shows the target, so that the click cannot
+  // land on a window that is still going or not yet drawn.
   const bool reached = WaitFor(
       [&] {
+        POINT cursor = {};
         const HWND under = WindowFromPoint(screen);
-        return under == target || IsChild(target, under);
+        return GetCursorPos(&cursor) && cursor.x == screen.x && cursor.y == screen.y &&
+               (under == target || IsChild(target, under));
       },
       5000);
   if (!reached) {
@@ -277,12 +284,21 @@ bool ClickAt(POINT screen, HWND target, bool doubleClick) {
             IsWindowVisible(target) ? "visible" : "hidden",
             IsWindowEnabled(target) ? "enabled" : "disabled", targetProcess, ClassOf(under).c_str(),
             TextOf(under).c_str(), underProcess);
+    // What the window in the way says: a box names its own cause.
+    EnumChildWindows(
+        GetAncestor(under, GA_ROOT),
+        [](HWND child, LPARAM) -> BOOL {
+          if (!TextOf(child).empty())
+            fprintf(stderr, "  %s \"%s\"\n", ClassOf(child).c_str(), TextOf(child).c_str());
+          return TRUE;
+        },
+        0);
     return false;
   }
   std::vector<INPUT> inputs;
   for (int i = 0; i < (doubleClick ? 2 : 1); ++i) {
-    inputs.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
-    inputs.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
+    inputs.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN, screen));
+    inputs.push_back(MouseInput(MOUSEEVENTF_LEFTUP, screen));
   }
   Send(inputs);
   return true;
