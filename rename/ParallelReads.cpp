@@ -30,8 +30,8 @@ void RunInOrder(size_t count, const TItemWork& work, const TItemFailed& failed,
 // to Next is under way or finished, not yet taken by the calling thread; one from Told to
 // Handed is taken and being told. Threads begin items only up to Told + Window, so no more than
 // Window items lie past the first one not told yet. An item's place in Finished and Errors is
-// item % Places, free again once the item is taken: twice the window, since a batch is taken
-// at once and told after. The calling thread is woken once a batch of items (half the window)
+// item % Window: the item a window later may begin only once this one is told, and so taken.
+// The calling thread is woken once a batch of items (half the window)
 // is finished in a row from Handed, or all that are left: waking it for each item would cost a
 // switch of threads per photo; and it takes the batch's items and meets the threads on the
 // lock once a batch, not once an item.
@@ -39,11 +39,10 @@ struct TPoolState {
   TPoolState(size_t count, size_t window, const TItemWork& work)
       : Count(count),
         Window(window),
-        Places(2 * window),
         Batch(window / 2),
         Work(work),
-        Finished(Places, 0),
-        Errors(Places) {}
+        Finished(window, 0),
+        Errors(window) {}
 
   // The items finished in a row from Handed are enough to wake the calling thread for.
   bool BatchReady() const { return InARow >= Batch || InARow == Count - Handed; }
@@ -52,7 +51,6 @@ struct TPoolState {
 
   const size_t Count;
   const size_t Window;
-  const size_t Places;
   const size_t Batch;
   const TItemWork& Work;
   std::mutex Lock;
@@ -86,11 +84,11 @@ void WorkOnItems(TPoolState& s) {
       error = std::current_exception();
     }
     lock.lock();
-    s.Errors[item % s.Places] = std::move(error);
-    s.Finished[item % s.Places] = 1;
+    s.Errors[item % s.Window] = std::move(error);
+    s.Finished[item % s.Window] = 1;
     if (item == s.Handed + s.InARow) {
       const bool wasReady = s.BatchReady();
-      while (s.Handed + s.InARow < s.Next && s.Finished[(s.Handed + s.InARow) % s.Places])
+      while (s.Handed + s.InARow < s.Next && s.Finished[(s.Handed + s.InARow) % s.Window])
         ++s.InARow;
       if (!wasReady && s.BatchReady()) s.CallerWake.notify_one();
     }
@@ -148,14 +146,14 @@ void RunItems(size_t count, unsigned threads, const TItemWork& work, const TItem
   }
   if (done) done(0);
   std::vector<std::exception_ptr> batch;
-  batch.reserve(state.Batch);
+  batch.reserve(state.Window);
   std::unique_lock<std::mutex> lock(state.Lock);
   while (state.Handed < count) {
     while (!state.BatchReady()) state.CallerWake.wait(lock);
     const size_t first = state.Handed;
     batch.clear();
     for (; state.InARow > 0; --state.InARow, ++state.Handed) {
-      const size_t place = state.Handed % state.Places;
+      const size_t place = state.Handed % state.Window;
       batch.push_back(std::move(state.Errors[place]));
       state.Finished[place] = 0;
     }

@@ -331,12 +331,12 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
     std::vector<bool> placed(groups.size(), false);
     for (size_t g = 0; g < groups.size(); ++g) {
       if (placed[g]) continue;
+      // The groups of g's stem; none outside a numbered run or without a new stem.
       const bool inRun = numbered && !groups[g].NewStem.empty();
-      const size_t start = inRun ? runOf[g] : 0;
+      const size_t start = inRun ? runOf[g] : 0, end = inRun ? runEnd[start] : 0;
       const auto runBegin = byStem.begin() + static_cast<std::ptrdiff_t>(start);
-      const auto runFinish =
-          byStem.begin() + static_cast<std::ptrdiff_t>(inRun ? runEnd[start] : 0);
-      if (!inRun || runFinish - runBegin < 2 || !std::all_of(runBegin, runFinish, [&](size_t b) {
+      const auto runFinish = byStem.begin() + static_cast<std::ptrdiff_t>(end);
+      if (end - start < 2 || !std::all_of(runBegin, runFinish, [&](size_t b) {
             return !groups[b].Moment().SubSeconds.empty();
           })) {
         order.push_back(g);
