@@ -23,10 +23,13 @@ using TItemsDone = std::function<void(size_t done)>;
 constexpr unsigned DefaultReadThreads = 16;
 // More threads than this are not started, however many are asked for.
 constexpr unsigned MaxReadThreads = 64;
-// The items that may be under way or finished but not yet told, for each thread: enough to keep
-// every thread busy while the calling thread catches up, and few enough that what the items
-// hold at once (their open files, their read blocks) stays small.
-constexpr size_t ItemsAheadPerThread = 4;
+// The items that may be under way or finished but not yet told, for each thread. Only an item
+// under way (one a thread) holds an open file and read blocks; a finished one holds a flag of
+// the pool's. So the window bounds how far the threads run ahead of the telling, and how many
+// items a stop lets begin, not what is held. It is wide because each time a thread waits at
+// its end and is woken costs a switch of threads: at 4 a thread those switches cost the
+// planned run more than its reads (bench/README.md).
+constexpr size_t ItemsAheadPerThread = 64;
 
 // Runs work for the items 0 to count - 1 and returns when every one is finished. With threads 0
 // or 1 (or one item), work is called on the calling thread in item order, each call preceded by
