@@ -356,10 +356,10 @@ bool ParseSubSeconds(std::string_view text, std::string& digits) {
   return true;
 }
 
-int CompareSubSeconds(const TMoment& a, const TMoment& b) {
+int CompareSubSeconds(std::string_view a, std::string_view b) {
   std::string left, right;
-  ParseSubSeconds(a.SubSeconds, left);
-  ParseSubSeconds(b.SubSeconds, right);
+  ParseSubSeconds(a, left);
+  ParseSubSeconds(b, right);
   const size_t length = std::max(left.size(), right.size());
   for (size_t i = 0; i < length; ++i) {
     const char x = i < left.size() ? left[i] : '0';

@@ -100,7 +100,7 @@ bool HoldsPatternName(std::string_view stem, const TNamePattern& pattern, const 
 // empty value or one with a character other than a digit.
 bool ParseSubSeconds(std::string_view text, std::string& digits);
 
-// Orders two moments by their sub-seconds as fractions ("85" equals "850" and comes after
-// "849"): below, at or above zero. A moment without sub-seconds, or with digits
-// ParseSubSeconds refuses, counts as .0, so the order stays strict weak for sorting a burst.
-int CompareSubSeconds(const TMoment& a, const TMoment& b);
+// Orders two moments' sub-seconds (TMoment::SubSeconds) as fractions ("85" equals "850" and
+// comes after "849"): below, at or above zero. No sub-seconds, or digits ParseSubSeconds
+// refuses, count as .0, so the order stays strict weak for sorting a burst.
+int CompareSubSeconds(std::string_view a, std::string_view b);

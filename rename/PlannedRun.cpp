@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
@@ -14,7 +17,11 @@
 
 namespace {
 
-using TNameSet = std::set<std::string, TFileNameLess>;
+// The names a folder's entries hold as its plan goes on: views of the names its members, its
+// other entries and its steps keep.
+using TNameSet = std::set<std::string_view, TFileNameLess>;
+// The extensions of a run in lower case, each held once for all the files that have it.
+using TExtensions = std::set<std::string>;
 
 // Sub-folders nest a few levels deep in real trees; a bind mount of a folder into itself would
 // nest without end.
@@ -22,6 +29,11 @@ constexpr int MaxFolderDepth = 64;
 // Files of one stem whose own dates lie further apart than this were taken by two cameras that
 // both count IMG_1234, not by one: they are no companions.
 constexpr int64_t CompanionSeconds = 10;
+
+const std::string& Nothing() {
+  static const std::string none;
+  return none;
+}
 
 // What a member's reading said beside its date. Most files say none of it, and a run holds
 // every member until its plan is made: it is kept apart, only for the files that say some.
@@ -35,11 +47,12 @@ struct TMemberWords {
 // One file of a folder's plan: its name, then what reading it gave.
 struct TMember {
   std::string Name;
-  std::string Extension;  // the new name's: what follows the stem, in lower case
+  const std::string* Extension = nullptr;  // the new name's: what follows the stem, in lower case
   const TFormat* Format = nullptr;
   bool Sidecar = false;
   bool Dated = false;
-  TMoment Moment;  // the chosen date, when dated
+  // The chosen date, when dated, from its read until its group is named.
+  std::unique_ptr<TMoment> Moment;
 
   const std::string& Note() const { return Words ? Words->Note : Nothing(); }
   const std::string& Problem() const { return Words ? Words->Problem : Nothing(); }
@@ -52,25 +65,55 @@ struct TMember {
   }
 
  private:
-  static const std::string& Nothing() {
-    static const std::string none;
-    return none;
-  }
   std::unique_ptr<TMemberWords> Words;
 };
+
+struct TGroupWords;
 
 // Files of one stem, renamed together, all to the same new stem.
 struct TGroup {
   std::vector<TMember> Members;  // in name order
   size_t Primary = 0;            // the member whose date names the group
+  size_t Culprit = 0;            // the member the problem is of
   std::string NewStem;           // empty when the group has a problem
-  std::string Problem;
-  size_t Culprit = 0;  // the member the problem is of
-  std::string Note;
-  // The date that names the group: its primary's, moved as the options say once resolved.
-  TMoment& Moment() { return Members[Primary].Moment; }
-  const TMoment& Moment() const { return Members[Primary].Moment; }
+  // The sub-seconds of the date that names the group, once it is named: many cameras give
+  // them, so they are kept here rather than apart.
+  std::string SubSeconds;
+  std::unique_ptr<TGroupWords> Words;
+
+  const std::string& Problem() const;
+  const std::string& Note() const;
+  TGroupWords& Say();
+  void AddNote(const std::string& note);
+  // The date that names the group, until it is named: its primary's, moved as the options say.
+  TMoment& Moment() { return *Members[Primary].Moment; }
 };
+
+// What few groups say or hold beside their members.
+struct TGroupWords {
+  std::string Problem;
+  std::string Note;
+  // Members whose own dates lie too far from the primary's, each a group of its own, until the
+  // folder's groups take them.
+  std::vector<TGroup> Split;
+};
+
+const std::string& TGroup::Problem() const { return Words ? Words->Problem : Nothing(); }
+const std::string& TGroup::Note() const { return Words ? Words->Note : Nothing(); }
+TGroupWords& TGroup::Say() {
+  if (!Words) Words = std::make_unique<TGroupWords>();
+  return *Words;
+}
+
+void AppendNote(std::string& notes, const std::string& note) {
+  if (note.empty()) return;
+  if (!notes.empty()) notes += "; ";
+  notes += note;
+}
+
+void TGroup::AddNote(const std::string& note) {
+  if (!note.empty()) AppendNote(Say().Note, note);
+}
 
 // Which member's date names a group: a RAW before a HEIF before a JPEG before the other
 // stills, then a video.
@@ -172,15 +215,11 @@ void ReadMember(const std::string& path, const TPlanOptions& options, TMember& m
   }
   const bool calendarOnly = options.Name || options.Shift || !options.ModelShifts.empty();
   std::string note, problem;
-  member.Dated = ChooseDate(dates, options.Dates, calendarOnly, member.Moment, note, problem);
+  auto moment = std::make_unique<TMoment>();
+  member.Dated = ChooseDate(dates, options.Dates, calendarOnly, *moment, note, problem);
+  if (member.Dated) member.Moment = std::move(moment);
   if (!note.empty()) member.Say().Note = std::move(note);
   if (!problem.empty()) member.Say().Problem = std::move(problem);
-}
-
-void AddNote(std::string& notes, const std::string& note) {
-  if (note.empty()) return;
-  if (!notes.empty()) notes += "; ";
-  notes += note;
 }
 
 // The group's date moved as the options say: shifted (by its camera's shift when it has one),
@@ -194,7 +233,7 @@ bool MoveMoment(TGroup& group, const TPlanOptions& options) {
     if (name == model) shift = &modelShift;
   }
   if (shift != nullptr && !ApplyShift(group.Moment(), *shift)) {
-    group.Problem = "not a valid date";
+    group.Say().Problem = "not a valid date";
     return false;
   }
   if (!options.ToZone) return true;
@@ -203,10 +242,10 @@ bool MoveMoment(TGroup& group, const TPlanOptions& options) {
       return true;
     case TZoneOutcome::ZoneUnknown:
     case TZoneOutcome::NotValid:
-      AddNote(group.Note, "zone unknown, kept as written");
+      group.AddNote("zone unknown, kept as written");
       return true;
     default:
-      group.Problem = "the date cannot be told in that zone";
+      group.Say().Problem = "the date cannot be told in that zone";
       return false;
   }
 }
@@ -217,6 +256,8 @@ void NameGroup(TGroup& group, const TPlanOptions& options) {
   if (!options.Name) {
     group.NewStem = DefaultStem(group.Moment());
     if (!options.TextToAdd.empty()) group.NewStem += " " + options.TextToAdd;
+    // Room for the extension: the stem becomes the last file's new name.
+    group.NewStem.reserve(group.NewStem.size() + group.Members.back().Extension->size());
     return;
   }
   TNameFields fields;
@@ -224,16 +265,17 @@ void NameGroup(TGroup& group, const TPlanOptions& options) {
   fields.OldStem = std::string(WithoutNumber(StemOf(primary.Name, false)));
   fields.Make = FileNameFromText(primary.Make());
   fields.Model = FileNameFromText(primary.Model());
-  fields.Extension = primary.Extension.substr(primary.Extension.empty() ? 0 : 1);
+  fields.Extension = primary.Extension->substr(primary.Extension->empty() ? 0 : 1);
   TNameNotes notes;
   group.NewStem = MakeName(*options.Name, group.Moment(), fields, &notes);
-  if (group.NewStem.empty()) group.Problem = notes.Problem;
-  if (notes.Replaced) AddNote(group.Note, "characters a name cannot hold became _");
+  if (group.NewStem.empty()) group.Say().Problem = notes.Problem;
+  if (notes.Replaced) group.AddNote("characters a name cannot hold became _");
 }
 
-// Resolves a group after its files were read: its date from the primary member; members whose
-// own dates lie too far from it are split off into groups of their own, appended to split.
-void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup>& split) {
+// Resolves a group after its files were read: its date from the primary member, moved and
+// named as the options say; members whose own dates lie too far from it are split off into
+// groups of their own, kept in the group's Split.
+void ResolveGroup(TGroup& group, const TPlanOptions& options) {
   // The primary: the best-ranked member with a date; without one, the best-ranked member.
   size_t best = group.Members.size();
   for (size_t i = 0; i < group.Members.size(); ++i) {
@@ -248,68 +290,107 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options, std::vector<TGroup
   }
   group.Primary = group.Culprit = best;
   if (!group.Members[best].Dated) {
-    group.Problem = group.Members[best].Problem();
+    group.Say().Problem = group.Members[best].Problem();
     return;
   }
   // Copied: the members move as others are split off.
   const std::string primaryName = group.Members[best].Name;
-  const TMoment primaryMoment = group.Members[best].Moment;
+  const TMoment primaryMoment = *group.Members[best].Moment;
   for (size_t i = 0; i < group.Members.size();) {
     TMember& m = group.Members[i];
-    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment.Valid || !primaryMoment.Valid) {
+    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment->Valid || !primaryMoment.Valid) {
       ++i;
       continue;
     }
-    const int64_t apart = SecondsApart(m.Moment, primaryMoment);
+    const int64_t apart = SecondsApart(*m.Moment, primaryMoment);
     if (apart <= CompanionSeconds) {
       ++i;
       continue;
     }
-    TGroup& alone = split.emplace_back();
+    TGroup& alone = group.Say().Split.emplace_back();
     alone.Members.push_back(std::move(m));
-    AddNote(alone.Note, "not a companion of " + primaryName + ": its date is " +
-                            GroupedCount(static_cast<size_t>(apart)) + " s apart");
+    alone.AddNote("not a companion of " + primaryName + ": its date is " +
+                  GroupedCount(static_cast<size_t>(apart)) + " s apart");
     group.Members.erase(group.Members.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < group.Primary) --group.Primary;
   }
   const TMember& named = group.Members[group.Primary];
-  AddNote(group.Note, named.Note());
+  group.AddNote(named.Note());
   group.Culprit = group.Primary;
   for (size_t i = 0; i < group.Members.size(); ++i) {
     if (group.Members[i].NameProblem().empty()) continue;
-    group.Problem = group.Members[i].NameProblem();
+    group.Say().Problem = group.Members[i].NameProblem();
     group.Culprit = i;
     return;
   }
   if (!MoveMoment(group, options)) return;
   NameGroup(group, options);
+  if (!group.NewStem.empty() && !group.Moment().SubSeconds.empty())
+    group.SubSeconds = group.Moment().SubSeconds;
 }
 
-// The plan stage of one folder: every entry's name (the files' own included) in taken. Groups
-// are planned in name order, a burst of one stem whose every group has sub-seconds in the order
+// The read, choose, resolve and name stages of one group, on any thread: a file that cannot be
+// read gets the reason as its problem. The dates are dropped once the group is named: what the
+// plan stage needs of them is in its new stem and sub-seconds.
+void ReadGroup(TGroup& group, const std::string& folderPath, const TPlanOptions& options) {
+  for (TMember& m : group.Members) {
+    if (m.Sidecar || !m.Problem().empty()) continue;
+    try {
+      ReadMember(folderPath + m.Name, options, m);
+    } catch (const std::exception& e) {
+      m.Dated = false;
+      m.Say().Problem = CannotReadProblem(e.what());
+    } catch (...) {
+      m.Dated = false;
+      m.Say().Problem = CannotReadProblem("");
+    }
+  }
+  ResolveGroup(group, options);
+  if (group.Words) {
+    for (TGroup& alone : group.Words->Split) ResolveGroup(alone, options);
+  }
+  const auto forget = [](TGroup& g) {
+    for (TMember& m : g.Members) m.Moment.reset();
+  };
+  forget(group);
+  if (group.Words) std::for_each(group.Words->Split.begin(), group.Words->Split.end(), forget);
+}
+
+// The plan stage of one folder, whose entries are the groups' members and others. Groups are
+// planned in name order, a burst of one stem whose every group has sub-seconds in the order
 // they were taken; each step is simulated as it is planned, so a name is free only once its
-// earlier file has moved.
-void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet taken,
-                const TPlanOptions& options, std::vector<TPlanStep>& steps) {
+// earlier file has moved. steps has room for every member: it does not move while the names
+// taken view its new names.
+void PlanFolder(const std::string& folder, std::vector<TGroup>& groups,
+                const std::vector<std::string>& others, const TPlanOptions& options,
+                std::vector<TPlanStep>& steps) {
+  // A group's place among the folder's groups; a folder holds fewer files than this counts.
+  using TIndex = uint32_t;
+  if (groups.size() > std::numeric_limits<TIndex>::max())
+    throw std::length_error("too many files in one folder");
   const bool numbered = options.SameSecond == TSameSecond::Number;
+  TNameSet taken(others.begin(), others.end());
+  for (const TGroup& group : groups) {
+    for (const TMember& m : group.Members) taken.insert(m.Name);
+  }
   // Groups that already hold a name of their stem keep its number.
-  std::vector<unsigned> kept(groups.size(), 0);
+  std::vector<unsigned> kept(numbered ? groups.size() : 0, 0);
   if (numbered) {
     for (size_t g = 0; g < groups.size(); ++g) {
       const TGroup& group = groups[g];
       if (group.NewStem.empty()) continue;
       const TMember& primary = group.Members[group.Primary];
-      kept[g] = GroupNumber(primary.Name, group.NewStem, primary.Extension);
+      kept[g] = GroupNumber(primary.Name, group.NewStem, *primary.Extension);
     }
   }
   // The groups sorted by their new stems, name order kept within a stem: the groups of one stem
   // lie side by side there, a run of byStem. runOf[g] is where g's run starts, runEnd (at that
   // start) where it ends. Indices, not a map of stems: a few bytes a group.
-  std::vector<size_t> byStem, runOf, runEnd;
+  std::vector<TIndex> byStem, runOf, runEnd;
   if (numbered) {
     byStem.resize(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g) byStem[g] = g;
-    std::stable_sort(byStem.begin(), byStem.end(), [&](size_t a, size_t b) {
+    for (size_t g = 0; g < groups.size(); ++g) byStem[g] = static_cast<TIndex>(g);
+    std::stable_sort(byStem.begin(), byStem.end(), [&](TIndex a, TIndex b) {
       return CompareFileNames(groups[a].NewStem, groups[b].NewStem) < 0;
     });
     runOf.assign(groups.size(), 0);
@@ -319,13 +400,13 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
                                                                 groups[byStem[start]].NewStem);
            ++end) {
       }
-      runEnd[start] = end;
-      for (size_t i = start; i < end; ++i) runOf[byStem[i]] = start;
+      runEnd[start] = static_cast<TIndex>(end);
+      for (size_t i = start; i < end; ++i) runOf[byStem[i]] = static_cast<TIndex>(start);
     }
   }
   // The order of planning: name order, but a burst whose every group has sub-seconds goes at
   // its first group's place, in the order its photos were taken.
-  std::vector<size_t> order;
+  std::vector<TIndex> order;
   order.reserve(groups.size());
   {
     std::vector<bool> placed(groups.size(), false);
@@ -336,18 +417,18 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
       const size_t start = inRun ? runOf[g] : 0, end = inRun ? runEnd[start] : 0;
       const auto runBegin = byStem.begin() + static_cast<std::ptrdiff_t>(start);
       const auto runFinish = byStem.begin() + static_cast<std::ptrdiff_t>(end);
-      if (end - start < 2 || !std::all_of(runBegin, runFinish, [&](size_t b) {
-            return !groups[b].Moment().SubSeconds.empty();
+      if (end - start < 2 || !std::all_of(runBegin, runFinish, [&](TIndex b) {
+            return !groups[b].SubSeconds.empty();
           })) {
-        order.push_back(g);
+        order.push_back(static_cast<TIndex>(g));
         placed[g] = true;
         continue;
       }
-      std::vector<size_t> inOrder(runBegin, runFinish);
-      std::stable_sort(inOrder.begin(), inOrder.end(), [&](size_t a, size_t b) {
-        return CompareSubSeconds(groups[a].Moment(), groups[b].Moment()) < 0;
+      std::vector<TIndex> inOrder(runBegin, runFinish);
+      std::stable_sort(inOrder.begin(), inOrder.end(), [&](TIndex a, TIndex b) {
+        return CompareSubSeconds(groups[a].SubSeconds, groups[b].SubSeconds) < 0;
       });
-      for (const size_t b : inOrder) {
+      for (const TIndex b : inOrder) {
         order.push_back(b);
         placed[b] = true;
       }
@@ -358,15 +439,15 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
   std::vector<unsigned> nextNumber(byStem.size(), 1);
   const auto freeFor = [&](const TGroup& group, unsigned number) {
     for (const TMember& m : group.Members) {
-      const std::string name = NumberedName(group.NewStem, number, m.Extension);
+      const std::string name = NumberedName(group.NewStem, number, *m.Extension);
       if (taken.count(name) && !SameFileName(name, m.Name)) return false;
     }
     return true;
   };
-  for (const size_t g : order) {
+  for (const TIndex g : order) {
     TGroup& group = groups[g];
     const size_t first = steps.size();
-    std::string problem = group.Problem;
+    std::string problem = group.Problem();
     size_t culprit = group.Culprit;
     unsigned number = 1;
     if (problem.empty() && numbered) {
@@ -381,7 +462,7 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
       }
     } else if (problem.empty()) {
       for (size_t i = 0; i < group.Members.size() && problem.empty(); ++i) {
-        const std::string name = group.NewStem + group.Members[i].Extension;
+        const std::string name = group.NewStem + *group.Members[i].Extension;
         if (taken.count(name) && !SameFileName(name, group.Members[i].Name)) {
           problem = "a file of the new name exists (" + name + ")";
           culprit = i;
@@ -396,11 +477,17 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
       step.Group = g;
       // What the date is notes its file; a companion says whose date it takes.
       if (i == group.Primary)
-        step.Note = group.Note;
+        step.SetNote(group.Note());
       else if (!m.Sidecar)
-        step.Note = "companion of " + group.Members[group.Primary].Name;
+        step.SetNote("companion of " + group.Members[group.Primary].Name);
       if (!problem.empty()) continue;
-      step.NewName = NumberedName(group.NewStem, number, m.Extension);
+      if (number == 1 && i + 1 == group.Members.size()) {
+        // The stem is the last file's new name: the group needs it no further.
+        group.NewStem += *m.Extension;
+        step.NewName = std::move(group.NewStem);
+      } else {
+        step.NewName = NumberedName(group.NewStem, number, *m.Extension);
+      }
       const std::string nameProblem = NewNameProblem(folder, step.NewName, options);
       if (!nameProblem.empty() && problem.empty()) {
         problem = nameProblem;
@@ -413,10 +500,10 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups, TNameSet
       for (size_t i = first; i < steps.size(); ++i) {
         TPlanStep& step = steps[i];
         step.Kind = TStepKind::Problem;
-        step.NewName.clear();
-        step.Problem = i - first == culprit ? problem
-                                            : "its companion " + group.Members[culprit].Name +
-                                                  " cannot be renamed: " + problem;
+        step.NewName = std::string();
+        step.SetProblem(i - first == culprit ? problem
+                                             : "its companion " + group.Members[culprit].Name +
+                                                   " cannot be renamed: " + problem);
       }
       continue;
     }
@@ -465,10 +552,11 @@ bool ListFolders(const std::string& root, const std::string& relative, int depth
 }
 
 // The list stage of one folder: its files of the kinds taken and their sidecars, in groups of
-// one stem (or each on its own), in name order; every entry's name into taken, and the files
-// of other kinds counted.
+// one stem (or each on its own), in name order; the names of its other entries into others, and
+// the files of other kinds counted.
 std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& options,
-                               TFileServices& files, TNameSet& taken,
+                               TFileServices& files, TExtensions& extensions,
+                               std::vector<std::string>& others,
                                std::map<std::string, size_t>& notTaken, std::string& problem) {
   // The entries taken, small until they are grouped: the listing of a large folder holds only
   // their names.
@@ -482,17 +570,14 @@ std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& opti
   const bool listed = files.FindFiles(
       path + "*", faAnyFile,
       [&](const TSearchRec& entry) {
-        taken.insert(entry.Name);
-        if ((entry.Attr & faDirectory) != 0) return;
-        const TFormat* format = FormatOfName(entry.Name);
-        if (format == nullptr) return;
-        const bool sidecar = format->Kind == TFileKind::Sidecar;
-        if (!sidecar && (format->Type & options.Types) == 0) {
+        const TFormat* format =
+            (entry.Attr & faDirectory) != 0 ? nullptr : FormatOfName(entry.Name);
+        const bool sidecar = format != nullptr && format->Kind == TFileKind::Sidecar;
+        if (format != nullptr && !sidecar && (format->Type & options.Types) == 0)
           ++notTaken[LowerCase(ExtensionOf(entry.Name))];
-          return;
-        }
-        if (sidecar && !options.Companions) return;
-        listedFiles.push_back({entry.Name, format, sidecar});
+        else if (format != nullptr && (!sidecar || options.Companions))
+          return listedFiles.push_back({entry.Name, format, sidecar});
+        others.push_back(entry.Name);
       },
       &why);
   if (!listed) {
@@ -502,10 +587,13 @@ std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& opti
   std::sort(listedFiles.begin(), listedFiles.end(), [](const TListed& a, const TListed& b) {
     return CompareFileNames(a.Name, b.Name) < 0;
   });
-  const auto member = [](TListed& entry) {
+  const auto member = [&extensions](TListed& entry) {
     TMember m;
     m.Extension =
-        LowerCase(std::string_view(entry.Name).substr(StemOf(entry.Name, entry.Sidecar).size()));
+        &*extensions
+              .insert(LowerCase(
+                  std::string_view(entry.Name).substr(StemOf(entry.Name, entry.Sidecar).size())))
+              .first;
     m.Name = std::move(entry.Name);
     m.Format = entry.Format;
     m.Sidecar = entry.Sidecar;
@@ -530,7 +618,7 @@ std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& opti
     // Two files whose extensions differ only in letter case (a POSIX folder may hold IMG.JPG and
     // IMG.jpg) would get one new name: the second is planned on its own.
     const bool twin = std::any_of(group.Members.begin(), group.Members.end(),
-                                  [&](const TMember& o) { return o.Extension == m.Extension; });
+                                  [&](const TMember& o) { return *o.Extension == *m.Extension; });
     if (twin)
       groups.emplace_back().Members.push_back(std::move(m));
     else
@@ -540,18 +628,25 @@ std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& opti
     // A sidecar named after its file's extension too ("IMG_1234.CR2.xmp") follows only that file.
     std::erase_if(group.Members, [&](const TMember& m) {
       if (!m.Sidecar) return false;
+      const std::string& extension = *m.Extension;
       const std::string_view inner =
-          std::string_view(m.Extension)
-              .substr(0, m.Extension.size() - ExtensionOf(m.Extension).size());
-      return !inner.empty() &&
-             std::none_of(group.Members.begin(), group.Members.end(),
-                          [&](const TMember& o) { return !o.Sidecar && o.Extension == inner; });
+          std::string_view(extension).substr(0, extension.size() - ExtensionOf(extension).size());
+      const bool alone =
+          !inner.empty() &&
+          std::none_of(group.Members.begin(), group.Members.end(),
+                       [&](const TMember& o) { return !o.Sidecar && *o.Extension == inner; });
+      if (alone) others.push_back(m.Name);  // still an entry of the folder
+      return alone;
     });
   }
   // Sidecars are renamed with a file, never on their own.
-  std::erase_if(groups, [](const TGroup& group) {
-    return std::all_of(group.Members.begin(), group.Members.end(),
-                       [](const TMember& m) { return m.Sidecar; });
+  std::erase_if(groups, [&others](const TGroup& group) {
+    const bool sidecars = std::all_of(group.Members.begin(), group.Members.end(),
+                                      [](const TMember& m) { return m.Sidecar; });
+    if (sidecars) {
+      for (const TMember& m : group.Members) others.push_back(m.Name);
+    }
+    return sidecars;
   });
   return groups;
 }
@@ -599,7 +694,7 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   plan.Recursive = options.Recursive;
   if (!plan.Root.empty() && !EndsWithSeparator(plan.Root)) plan.Root += PathDelim;
 
-  std::vector<std::string> folders;
+  std::vector<std::string>& folders = plan.Folders;
   if (options.Recursive) {
     if (!ListFolders(plan.Root, "", 0, folders, plan.Skipped, plan.ListingProblem)) return plan;
   } else {
@@ -609,94 +704,102 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   // The list stage.
   struct TFolderListing {
     std::vector<TGroup> Groups;
-    TNameSet Taken;
+    std::vector<std::string> Others;  // the names of the entries that are no members
   };
   std::vector<TFolderListing> listings(folders.size());
+  TExtensions extensions;
   std::map<std::string, size_t> notTaken;
-  size_t total = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     TFolderListing& listing = listings[f];
-    listing.Groups = ListGroups(plan.PathOf(folders[f]), options, files, listing.Taken, notTaken,
-                                plan.ListingProblem);
+    listing.Groups = ListGroups(plan.PathOf(folders[f]), options, files, extensions, listing.Others,
+                                notTaken, plan.ListingProblem);
     if (!plan.ListingProblem.empty()) return plan;
-    for (const TGroup& group : listing.Groups) {
-      for (const TMember& m : group.Members) total += m.Sidecar ? 0 : 1;
-    }
   }
   for (const auto& [extension, count] : notTaken) plan.NotTaken.emplace_back(extension, count);
   std::stable_sort(plan.NotTaken.begin(), plan.NotTaken.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
 
-  // The read and choose stages, every file of every folder on the pool's threads: each read
-  // fills its own member, and what the run tells comes in the files' order, whatever the
-  // number of threads.
-  // A read names its member and folder; its path is made on the thread that reads it, so that
-  // the paths of the whole run are never held at once.
+  // The read, choose, resolve and name stages, a group of every folder at a time on the pool's
+  // threads: each fills its own group, and what the run tells comes in the groups' order,
+  // whatever the number of threads. Progress counts the files read, sidecars aside.
   struct TRead {
-    TMember* Member;
-    const std::string* Folder;
+    TGroup* Group;
+    size_t Folder;
+    size_t Files;
   };
   std::vector<TRead> reads;
-  reads.reserve(total);
-  size_t stepCount = 0;
+  size_t total = 0, stepCount = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     for (TGroup& group : listings[f].Groups) {
-      stepCount += group.Members.size();
+      size_t files = 0;
       for (TMember& m : group.Members) {
         if (options.Recordable && !IsRecordablePath(folders[f] + m.Name, options.Recursive))
           m.Say().NameProblem = m.Say().Problem = "the name cannot be kept in a record";
-        if (!m.Sidecar) reads.push_back({&m, &folders[f]});
+        files += m.Sidecar ? 0 : 1;
       }
+      reads.push_back({&group, f, files});
+      total += files;
+      stepCount += group.Members.size();
     }
   }
+  std::vector<std::string> folderPaths;
+  for (const std::string& relative : folders) folderPaths.push_back(plan.PathOf(relative));
+  size_t filesDone = 0;
   RunItems(
       reads.size(), options.Threads,
-      [&](size_t i) {
-        TMember& m = *reads[i].Member;
-        if (m.Problem().empty()) ReadMember(plan.PathOf(*reads[i].Folder + m.Name), options, m);
-      },
+      [&](size_t i) { ReadGroup(*reads[i].Group, folderPaths[reads[i].Folder], options); },
       [&](size_t i, std::exception_ptr error) {
-        TMember& m = *reads[i].Member;
-        m.Dated = false;
+        // Only what no read raises reaches here (out of memory as a group is named): the whole
+        // group stays as it is.
+        std::string why;
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          m.Say().Problem = CannotReadProblem(e.what());
+          why = e.what();
         } catch (...) {
-          m.Say().Problem = CannotReadProblem("");
+        }
+        TGroup& group = *reads[i].Group;
+        group.NewStem.clear();
+        group.Say().Problem = CannotReadProblem(why);
+        for (TGroup& alone : group.Say().Split) {
+          alone.NewStem.clear();
+          alone.Say().Problem = CannotReadProblem(why);
         }
       },
       [&](size_t done) {
-        if (progress) progress(done, total);
+        if (done > 0) filesDone += reads[done - 1].Files;
+        if (progress) progress(filesDone, total);
       });
 
   reads = std::vector<TRead>();
+  // Room for every file's step at once: the plan stage's names view the steps' new names.
   plan.Steps.reserve(stepCount);
 
-  // The resolve, move, name and plan stages, folder by folder.
+  // The plan stage, folder by folder.
   size_t groupsBefore = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     std::vector<TGroup>& groups = listings[f].Groups;
-    // Members of a group that are no companions become groups of their own, placed in name
-    // order among the others.
+    // Members of a group that are no companions became groups of their own: they are placed in
+    // name order among the others.
     std::vector<TGroup> split;
-    for (TGroup& group : groups) ResolveGroup(group, options, split);
-    for (TGroup& alone : split) {
-      std::vector<TGroup> none;  // a group of one file splits no further
-      ResolveGroup(alone, options, none);
-      groups.push_back(std::move(alone));
+    for (TGroup& group : groups) {
+      if (!group.Words) continue;
+      for (TGroup& alone : group.Words->Split) split.push_back(std::move(alone));
+      group.Words->Split = std::vector<TGroup>();
     }
     // The listing made the groups in name order; only groups split off need placing.
     if (!split.empty()) {
+      groups.reserve(groups.size() + split.size());
+      for (TGroup& alone : split) groups.push_back(std::move(alone));
       std::stable_sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
         return CompareFileNames(a.Members.front().Name, b.Members.front().Name) < 0;
       });
     }
     const size_t first = plan.Steps.size();
-    PlanFolder(folders[f], groups, std::move(listings[f].Taken), options, plan.Steps);
+    PlanFolder(folders[f], groups, listings[f].Others, options, plan.Steps);
     for (size_t i = first; i < plan.Steps.size(); ++i) plan.Steps[i].Group += groupsBefore;
     groupsBefore += groups.size();
-    groups = std::vector<TGroup>();  // planned: its steps hold what is left of it
+    listings[f] = TFolderListing();  // planned: its steps hold what is left of it
   }
   return plan;
 }
@@ -714,7 +817,7 @@ TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& file
     for (const TPlanStep& step : plan.Steps) {
       if (step.Kind == TStepKind::Problem) {
         result.StoppedAt = &step;
-        result.StopReason = step.Problem;
+        result.StopReason = step.Problem();
         break;
       }
     }
@@ -744,7 +847,7 @@ TRunResult RunPlan(const TPlan& plan, TProblemPolicy policy, TFileServices& file
     }
     observer.Progress(i, total);
     if (step.Kind == TStepKind::Unchanged) continue;
-    std::string why = step.Problem;
+    std::string why = step.Problem();
     if (step.Kind == TStepKind::Rename) {
       if (files.RenameFile(plan.PathOf(step.OldRelative()), plan.PathOf(step.NewRelative()),
                            &why)) {

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,25 +56,52 @@ struct TPlanOptions {
   unsigned Threads = 1;
 };
 
-enum class TStepKind { Rename, Unchanged, Problem };
+enum class TStepKind : unsigned char { Rename, Unchanged, Problem };
 
-// One photo of the plan. Folder is "" for the run's folder, else a '/'-separated path relative
-// to it that ends in '/'.
+// One photo of the plan. A plan holds one for every file of a run, so what few steps say (a
+// problem, a note) is kept apart, only for those.
 struct TPlanStep {
-  TStepKind Kind = TStepKind::Problem;
-  std::string Folder;
+  // "" for the run's folder, else a '/'-separated path relative to it that ends in '/'; a view
+  // of the plan's Folders.
+  std::string_view Folder;
   std::string OldName;
   std::string NewName;  // for Rename
-  std::string Problem;  // for Problem: the reason
-  std::string Note;     // what the preview says of the date used, "" when nothing
   size_t Group = 0;     // steps of one group of companions share it and run as one
-  std::string OldRelative() const { return Folder + OldName; }
-  std::string NewRelative() const { return Folder + NewName; }
+  TStepKind Kind = TStepKind::Problem;
+
+  // For Problem: the reason.
+  const std::string& Problem() const { return Words ? Words->Problem : Nothing(); }
+  // What the preview says of the date used, "" when nothing.
+  const std::string& Note() const { return Words ? Words->Note : Nothing(); }
+  void SetProblem(std::string problem) { Say().Problem = std::move(problem); }
+  void SetNote(std::string note) {
+    if (!note.empty() || Words) Say().Note = std::move(note);
+  }
+  std::string OldRelative() const { return std::string(Folder) + OldName; }
+  std::string NewRelative() const { return std::string(Folder) + NewName; }
+
+ private:
+  struct TWords {
+    std::string Problem;
+    std::string Note;
+  };
+  TWords& Say() {
+    if (!Words) Words = std::make_unique<TWords>();
+    return *Words;
+  }
+  static const std::string& Nothing() {
+    static const std::string none;
+    return none;
+  }
+  std::unique_ptr<TWords> Words;
 };
 
 struct TPlan {
   std::string Root;  // the run's folder, ending in the platform's separator
   bool Recursive = false;
+  // The folders of the run, relative to Root as a step's Folder is; the steps view them, so the
+  // list does not change once they exist.
+  std::vector<std::string> Folders;
   std::vector<TPlanStep> Steps;
   // Files of the folders that the run does not take, by their extension in lower case and
   // their number, the most first.

@@ -284,8 +284,8 @@ int PlannedRename(const TRenameArgs& args) {
   for (const TPlanStep& step : plan.Steps) {
     if (args.DryRun && step.Kind == TStepKind::Rename)
       Out(step.OldRelative() + " -> " + step.NewRelative() +
-          (step.Note.empty() ? std::string() : " (" + step.Note + ")") + '\n');
-    if (step.Kind == TStepKind::Problem) Err(step.OldRelative() + ": " + step.Problem + '\n');
+          (step.Note().empty() ? std::string() : " (" + step.Note() + ")") + '\n');
+    if (step.Kind == TStepKind::Problem) Err(step.OldRelative() + ": " + step.Problem() + '\n');
   }
   Out("Plan: " + GroupedCount(toRename) + " to rename, " + GroupedCount(unchanged) +
       " unchanged, " + GroupedCount(problems) + " with a problem\n");

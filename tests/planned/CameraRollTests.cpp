@@ -85,10 +85,10 @@ TRun PlanAndRun(const TTempDir& dir, const TPlanOptions& options,
   TRun run;
   for (const TPlanStep& step : plan.Steps) {
     if (step.Kind == TStepKind::Problem)
-      run.Previews.push_back(step.OldName + ": " + step.Problem);
+      run.Previews.push_back(step.OldName + ": " + step.Problem());
     else if (step.Kind == TStepKind::Rename)
       run.Previews.push_back(step.OldName + " -> " + step.NewName +
-                             (step.Note.empty() ? "" : " (" + step.Note + ")"));
+                             (step.Note().empty() ? "" : " (" + step.Note() + ")"));
   }
   TQuietRunObserver observer;
   run.Result = RunPlan(plan, policy, files, observer);

@@ -274,7 +274,7 @@ TEST(PlannedRun, ReasonsNameTheTagAndTheFault) {
   const TPlan plan =
       MakePlan(dir.Path(), Options({Taken, Modified}, Stop), SystemFileServices(), nullptr);
   std::vector<std::string> problems;
-  for (const TPlanStep& step : plan.Steps) problems.push_back(step.OldName + ": " + step.Problem);
+  for (const TPlanStep& step : plan.Steps) problems.push_back(step.OldName + ": " + step.Problem());
   EXPECT_EQ(problems, (std::vector<std::string>{
                           "a.jpg: DateTimeOriginal is missing, DateTime is missing",
                           "b.jpg: DateTimeOriginal is missing, DateTime is all zero",

@@ -172,7 +172,7 @@ TEST(SystemPath, PhotosNamedLikeDevicesAndAFolderWithATrailingDotAreReadAndRenam
   const TPlan plan = MakePlan(root.Path(), options, SystemFileServices(), nullptr);
   std::vector<std::string> planned;
   for (const TPlanStep& step : plan.Steps)
-    planned.push_back(step.OldRelative() + " -> " + step.NewName + step.Problem);
+    planned.push_back(step.OldRelative() + " -> " + step.NewName + step.Problem());
   EXPECT_EQ(planned, expected);
   TQuietRunObserver observer;
   EXPECT_EQ(RunPlan(plan, TProblemPolicy::StopAtFirst, SystemFileServices(), observer).Renamed,
@@ -286,7 +286,7 @@ TEST(LongPaths, ARecursivePlanWalksSubFoldersPastThe260CharacterLimit) {
   options.Recursive = true;
   const TPlan plan = MakePlan(root.Path(), options, SystemFileServices(), nullptr);
   ASSERT_EQ(plan.Steps.size(), 1u);
-  EXPECT_EQ(plan.Steps[0].Kind, TStepKind::Rename) << plan.Steps[0].Problem;
+  EXPECT_EQ(plan.Steps[0].Kind, TStepKind::Rename) << plan.Steps[0].Problem();
   EXPECT_EQ(plan.Steps[0].NewName, "2005-06-12 14-33-01.jpg");
 }
 

@@ -293,15 +293,15 @@ TEST(CompareSubSeconds, OrdersABurstAsItWasTaken) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.A) + " | " + row.B);
-    const int order = CompareSubSeconds(MomentAt("2005:06:12 14:33:01", row.A),
-                                        MomentAt("2005:06:12 14:33:01", row.B));
+    const int order = CompareSubSeconds(row.A, row.B);
     EXPECT_EQ((order > 0) - (order < 0), row.Order);
   }
   std::vector<TMoment> burst;
   for (const char* digits : {"5", "45", "", "999", "1", "05"})
     burst.push_back(MomentAt("2005:06:12 14:33:01", digits));
-  std::stable_sort(burst.begin(), burst.end(),
-                   [](const TMoment& a, const TMoment& b) { return CompareSubSeconds(a, b) < 0; });
+  std::stable_sort(burst.begin(), burst.end(), [](const TMoment& a, const TMoment& b) {
+    return CompareSubSeconds(a.SubSeconds, b.SubSeconds) < 0;
+  });
   std::string order;
   for (const TMoment& m : burst) order += "[" + m.SubSeconds + "]";
   EXPECT_EQ(order, "[][05][1][45][5][999]");
