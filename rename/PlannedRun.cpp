@@ -17,9 +17,72 @@
 
 namespace {
 
-// The names a folder's entries hold as its plan goes on: views of the names its members, its
-// other entries and its steps keep.
-using TNameSet = std::set<std::string_view, TFileNameLess>;
+// A file's or a group's place in its folder; a folder holds fewer files than this counts.
+using TIndex = uint32_t;
+// The names a folder's entries hold as its plan goes on: views of the names its steps and its
+// other entries keep. The listing's names lie sorted in one array; the new names join a set, a
+// node of which costs four places of the array, and the set is merged into the array whenever
+// it grows past an eighth of it.
+class TTakenNames {
+ public:
+  explicit TTakenNames(std::vector<std::string_view> names) : FSorted(std::move(names)) {
+    std::sort(FSorted.begin(), FSorted.end(), TFileNameLess());
+    FSorted.erase(std::unique(FSorted.begin(), FSorted.end(), SameFileName), FSorted.end());
+    FGone.assign(FSorted.size(), false);
+  }
+  bool Holds(std::string_view name) const {
+    const size_t at = Find(name);
+    if (at < FSorted.size()) return !FGone[at];
+    return FAdded.count(name) != 0;
+  }
+  void Add(std::string_view name) {
+    const size_t at = Find(name);
+    if (at < FSorted.size()) {
+      FGone[at] = false;
+      return;
+    }
+    FAdded.insert(name);
+    if (FAdded.size() > std::max<size_t>(64, FSorted.size() / 8)) Merge();
+  }
+  void Remove(std::string_view name) {
+    const size_t at = Find(name);
+    if (at < FSorted.size())
+      FGone[at] = true;
+    else
+      FAdded.erase(name);
+  }
+
+ private:
+  // Where the array holds the name, or its size.
+  size_t Find(std::string_view name) const {
+    const auto it = std::lower_bound(FSorted.begin(), FSorted.end(), name, TFileNameLess());
+    return it != FSorted.end() && SameFileName(*it, name)
+               ? static_cast<size_t>(it - FSorted.begin())
+               : FSorted.size();
+  }
+  // The names taken no more leave the array, then the set's join them from the back: the
+  // array keeps its place, as a second one would double what it holds for a moment.
+  void Merge() {
+    size_t live = 0;
+    for (size_t i = 0; i < FSorted.size(); ++i) {
+      if (!FGone[i]) FSorted[live++] = FSorted[i];
+    }
+    FSorted.resize(live + FAdded.size());
+    auto out = FSorted.end(), kept = FSorted.begin() + static_cast<std::ptrdiff_t>(live);
+    for (auto added = FAdded.rbegin(); added != FAdded.rend();) {
+      if (kept != FSorted.begin() && TFileNameLess()(*added, *(kept - 1)))
+        *--out = *--kept;
+      else
+        *--out = *added++;
+    }
+    FGone.assign(FSorted.size(), false);
+    FAdded.clear();
+  }
+
+  std::vector<std::string_view> FSorted;
+  std::vector<bool> FGone;  // the array's names that are taken no more
+  std::set<std::string_view, TFileNameLess> FAdded;
+};
 // The extensions of a run in lower case, each held once for all the files that have it.
 using TExtensions = std::set<std::string>;
 
@@ -44,16 +107,16 @@ struct TMemberWords {
   std::string Make, Model;  // kept only for a run that names or shifts by them
 };
 
-// One file of a folder's plan: its name, then what reading it gave.
+// What the plan knows of a file beside its step (its folder and name) until its folder is
+// planned.
 struct TMember {
-  std::string Name;
   const std::string* Extension = nullptr;  // the new name's: what follows the stem, in lower case
   const TFormat* Format = nullptr;
-  bool Sidecar = false;
-  bool Dated = false;
-  // The chosen date, when dated, from its read until its group is named.
+  // The chosen date, from its read until its group is named; none when it has no date.
   std::unique_ptr<TMoment> Moment;
 
+  bool Sidecar() const { return Format->Kind == TFileKind::Sidecar; }
+  bool Dated() const { return Moment != nullptr; }
   const std::string& Note() const { return Words ? Words->Note : Nothing(); }
   const std::string& Problem() const { return Words ? Words->Problem : Nothing(); }
   const std::string& NameProblem() const { return Words ? Words->NameProblem : Nothing(); }
@@ -70,29 +133,35 @@ struct TMember {
 
 struct TGroupWords;
 
-// Files of one stem, renamed together, all to the same new stem.
+// Files of one stem, renamed together, all to the same new stem: the files First to
+// First + Count - 1 of its folder, in name order. Once named, and until it is planned, the
+// group's new stem is its primary's step's NewName, which stays empty when it has a problem.
 struct TGroup {
-  std::vector<TMember> Members;  // in name order
-  size_t Primary = 0;            // the member whose date names the group
-  size_t Culprit = 0;            // the member the problem is of
-  std::string NewStem;           // empty when the group has a problem
-  // The sub-seconds of the date that names the group, once it is named: many cameras give
-  // them, so they are kept here rather than apart.
-  std::string SubSeconds;
+  TIndex First = 0;
+  TIndex Count = 0;
+  TIndex Primary = 0;  // the member whose date names the group, counted from First
+  TIndex Culprit = 0;  // the member the problem is of, counted from First
   std::unique_ptr<TGroupWords> Words;
 
   const std::string& Problem() const;
   const std::string& Note() const;
+  // The sub-seconds of the date that names the group, once it is named.
+  std::string_view SubSeconds() const;
+  void SetSubSeconds(std::string_view text);
   TGroupWords& Say();
   void AddNote(const std::string& note);
-  // The date that names the group, until it is named: its primary's, moved as the options say.
-  TMoment& Moment() { return *Members[Primary].Moment; }
+
+ private:
+  // Most cameras give two or three digits: those are kept here, longer texts apart.
+  char FSubSeconds[7] = {};
+  unsigned char FSubSecondsLength = 0;
 };
 
-// What few groups say or hold beside their members.
+// What few groups say or hold beside their files.
 struct TGroupWords {
   std::string Problem;
   std::string Note;
+  std::string SubSeconds;  // when longer than a group holds itself
   // Members whose own dates lie too far from the primary's, each a group of its own, until the
   // folder's groups take them.
   std::vector<TGroup> Split;
@@ -100,6 +169,19 @@ struct TGroupWords {
 
 const std::string& TGroup::Problem() const { return Words ? Words->Problem : Nothing(); }
 const std::string& TGroup::Note() const { return Words ? Words->Note : Nothing(); }
+std::string_view TGroup::SubSeconds() const {
+  if (FSubSecondsLength > sizeof FSubSeconds) return Words->SubSeconds;
+  return std::string_view(FSubSeconds, FSubSecondsLength);
+}
+void TGroup::SetSubSeconds(std::string_view text) {
+  if (text.size() > sizeof FSubSeconds) {
+    Say().SubSeconds = std::string(text);
+    FSubSecondsLength = sizeof FSubSeconds + 1;
+  } else {
+    std::copy(text.begin(), text.end(), FSubSeconds);
+    FSubSecondsLength = static_cast<unsigned char>(text.size());
+  }
+}
 TGroupWords& TGroup::Say() {
   if (!Words) Words = std::make_unique<TGroupWords>();
   return *Words;
@@ -114,6 +196,43 @@ void AppendNote(std::string& notes, const std::string& note) {
 void TGroup::AddNote(const std::string& note) {
   if (!note.empty()) AppendNote(Say().Note, note);
 }
+
+// A folder of the run as it is listed, read and planned: its files' steps are the plan's from
+// First on, and its members lie beside them in the same order, a group's files side by side.
+struct TFolder {
+  size_t First = 0;
+  std::vector<TMember> Members;
+  std::vector<TGroup> Groups;
+  std::vector<std::string> Others;  // the names of its entries that are no members
+};
+
+// A group's files as the stages of one group see them: its steps and its members.
+class TGroupFiles {
+ public:
+  TGroupFiles(TGroup& group, TPlanStep* steps, TMember* members)
+      : FGroup(group), FSteps(steps), FMembers(members) {}
+  TGroup& Group() { return FGroup; }
+  TPlanStep& Step(TIndex i) { return FSteps[FGroup.First + i]; }
+  TMember& Member(TIndex i) { return FMembers[FGroup.First + i]; }
+  TMember& Primary() { return Member(FGroup.Primary); }
+  TMoment& Moment() { return *Primary().Moment; }
+  std::string& Stem() { return Step(FGroup.Primary).NewName; }
+  // Another group of the same folder.
+  TGroupFiles Of(TGroup& other) { return TGroupFiles(other, FSteps, FMembers); }
+  // The group's file i leaves it: it goes after the group's last file, the others keep their
+  // order.
+  void MoveToEnd(TIndex i) {
+    const size_t from = FGroup.First + i, end = FGroup.First + FGroup.Count;
+    std::rotate(FSteps + from, FSteps + from + 1, FSteps + end);
+    std::rotate(FMembers + from, FMembers + from + 1, FMembers + end);
+    --FGroup.Count;
+  }
+
+ private:
+  TGroup& FGroup;
+  TPlanStep* FSteps;
+  TMember* FMembers;
+};
 
 // Which member's date names a group: a RAW before a HEIF before a JPEG before the other
 // stills, then a video.
@@ -216,28 +335,28 @@ void ReadMember(const std::string& path, const TPlanOptions& options, TMember& m
   const bool calendarOnly = options.Name || options.Shift || !options.ModelShifts.empty();
   std::string note, problem;
   auto moment = std::make_unique<TMoment>();
-  member.Dated = ChooseDate(dates, options.Dates, calendarOnly, *moment, note, problem);
-  if (member.Dated) member.Moment = std::move(moment);
+  if (ChooseDate(dates, options.Dates, calendarOnly, *moment, note, problem))
+    member.Moment = std::move(moment);
   if (!note.empty()) member.Say().Note = std::move(note);
   if (!problem.empty()) member.Say().Problem = std::move(problem);
 }
 
 // The group's date moved as the options say: shifted (by its camera's shift when it has one),
 // then told in the target zone. False, with the problem set, when it cannot be.
-bool MoveMoment(TGroup& group, const TPlanOptions& options) {
-  const TMember& primary = group.Members[group.Primary];
-  std::string_view model = primary.Model();
+bool MoveMoment(TGroupFiles& files, const TPlanOptions& options) {
+  TGroup& group = files.Group();
+  std::string_view model = files.Primary().Model();
   while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) model.remove_suffix(1);
   const TShift* shift = options.Shift ? &*options.Shift : nullptr;
   for (const auto& [name, modelShift] : options.ModelShifts) {
     if (name == model) shift = &modelShift;
   }
-  if (shift != nullptr && !ApplyShift(group.Moment(), *shift)) {
+  if (shift != nullptr && !ApplyShift(files.Moment(), *shift)) {
     group.Say().Problem = "not a valid date";
     return false;
   }
   if (!options.ToZone) return true;
-  switch (ConvertToZone(group.Moment(), *options.ToZone)) {
+  switch (ConvertToZone(files.Moment(), *options.ToZone)) {
     case TZoneOutcome::Converted:
       return true;
     case TZoneOutcome::ZoneUnknown:
@@ -251,54 +370,60 @@ bool MoveMoment(TGroup& group, const TPlanOptions& options) {
 }
 
 // The name stage: the group's new stem from its moment, by the pattern or as written.
-void NameGroup(TGroup& group, const TPlanOptions& options) {
-  const TMember& primary = group.Members[group.Primary];
+void NameGroup(TGroupFiles& files, const TPlanOptions& options) {
+  TGroup& group = files.Group();
+  const TMember& primary = files.Primary();
+  std::string& stem = files.Stem();
   if (!options.Name) {
-    group.NewStem = DefaultStem(group.Moment());
-    if (!options.TextToAdd.empty()) group.NewStem += " " + options.TextToAdd;
-    // Room for the extension: the stem becomes the last file's new name.
-    group.NewStem.reserve(group.NewStem.size() + group.Members.back().Extension->size());
+    std::string named = DefaultStem(files.Moment());
+    if (!options.TextToAdd.empty()) named += " " + options.TextToAdd;
+    // Made with room for the extension, since the stem becomes the last file's new name: a
+    // string grown later takes twice the room it needs.
+    stem = std::string(named.size() + files.Member(group.Count - 1).Extension->size(), '\0');
+    stem.assign(named);
     return;
   }
   TNameFields fields;
   fields.Text = options.TextToAdd;
-  fields.OldStem = std::string(WithoutNumber(StemOf(primary.Name, false)));
+  fields.OldStem = std::string(WithoutNumber(StemOf(files.Step(group.Primary).OldName, false)));
   fields.Make = FileNameFromText(primary.Make());
   fields.Model = FileNameFromText(primary.Model());
   fields.Extension = primary.Extension->substr(primary.Extension->empty() ? 0 : 1);
   TNameNotes notes;
-  group.NewStem = MakeName(*options.Name, group.Moment(), fields, &notes);
-  if (group.NewStem.empty()) group.Say().Problem = notes.Problem;
+  stem = MakeName(*options.Name, files.Moment(), fields, &notes);
+  if (stem.empty()) group.Say().Problem = notes.Problem;
   if (notes.Replaced) group.AddNote("characters a name cannot hold became _");
 }
 
 // Resolves a group after its files were read: its date from the primary member, moved and
 // named as the options say; members whose own dates lie too far from it are split off into
 // groups of their own, kept in the group's Split.
-void ResolveGroup(TGroup& group, const TPlanOptions& options) {
+void ResolveGroup(TGroupFiles& files, const TPlanOptions& options) {
+  TGroup& group = files.Group();
   // The primary: the best-ranked member with a date; without one, the best-ranked member.
-  size_t best = group.Members.size();
-  for (size_t i = 0; i < group.Members.size(); ++i) {
-    const TMember& m = group.Members[i];
-    if (m.Sidecar) continue;
-    const auto better = [&](size_t other) {
-      const TMember& o = group.Members[other];
-      if (m.Dated != o.Dated) return m.Dated;
+  TIndex best = group.Count;
+  for (TIndex i = 0; i < group.Count; ++i) {
+    const TMember& m = files.Member(i);
+    if (m.Sidecar()) continue;
+    const auto better = [&](TIndex other) {
+      const TMember& o = files.Member(other);
+      if (m.Dated() != o.Dated()) return m.Dated();
       return Rank(*m.Format) < Rank(*o.Format);
     };
-    if (best == group.Members.size() || better(best)) best = i;
+    if (best == group.Count || better(best)) best = i;
   }
   group.Primary = group.Culprit = best;
-  if (!group.Members[best].Dated) {
-    group.Say().Problem = group.Members[best].Problem();
+  if (!files.Member(best).Dated()) {
+    group.Say().Problem = files.Member(best).Problem();
     return;
   }
   // Copied: the members move as others are split off.
-  const std::string primaryName = group.Members[best].Name;
-  const TMoment primaryMoment = *group.Members[best].Moment;
-  for (size_t i = 0; i < group.Members.size();) {
-    TMember& m = group.Members[i];
-    if (i == group.Primary || m.Sidecar || !m.Dated || !m.Moment->Valid || !primaryMoment.Valid) {
+  const std::string primaryName = files.Step(best).OldName;
+  const TMoment primaryMoment = *files.Member(best).Moment;
+  for (TIndex i = 0; i < group.Count;) {
+    const TMember& m = files.Member(i);
+    if (i == group.Primary || m.Sidecar() || !m.Dated() || !m.Moment->Valid ||
+        !primaryMoment.Valid) {
       ++i;
       continue;
     }
@@ -307,80 +432,80 @@ void ResolveGroup(TGroup& group, const TPlanOptions& options) {
       ++i;
       continue;
     }
+    files.MoveToEnd(i);
+    if (i < group.Primary) --group.Primary;
     TGroup& alone = group.Say().Split.emplace_back();
-    alone.Members.push_back(std::move(m));
+    alone.First = group.First + group.Count;
+    alone.Count = 1;
     alone.AddNote("not a companion of " + primaryName + ": its date is " +
                   GroupedCount(static_cast<size_t>(apart)) + " s apart");
-    group.Members.erase(group.Members.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < group.Primary) --group.Primary;
   }
-  const TMember& named = group.Members[group.Primary];
-  group.AddNote(named.Note());
+  group.AddNote(files.Primary().Note());
   group.Culprit = group.Primary;
-  for (size_t i = 0; i < group.Members.size(); ++i) {
-    if (group.Members[i].NameProblem().empty()) continue;
-    group.Say().Problem = group.Members[i].NameProblem();
+  for (TIndex i = 0; i < group.Count; ++i) {
+    if (files.Member(i).NameProblem().empty()) continue;
+    group.Say().Problem = files.Member(i).NameProblem();
     group.Culprit = i;
     return;
   }
-  if (!MoveMoment(group, options)) return;
-  NameGroup(group, options);
-  if (!group.NewStem.empty() && !group.Moment().SubSeconds.empty())
-    group.SubSeconds = group.Moment().SubSeconds;
+  if (!MoveMoment(files, options)) return;
+  NameGroup(files, options);
+  if (!files.Stem().empty() && !files.Moment().SubSeconds.empty())
+    group.SetSubSeconds(files.Moment().SubSeconds);
 }
 
 // The read, choose, resolve and name stages of one group, on any thread: a file that cannot be
 // read gets the reason as its problem. The dates are dropped once the group is named: what the
 // plan stage needs of them is in its new stem and sub-seconds.
-void ReadGroup(TGroup& group, const std::string& folderPath, const TPlanOptions& options) {
-  for (TMember& m : group.Members) {
-    if (m.Sidecar || !m.Problem().empty()) continue;
+void ReadGroup(TGroupFiles files, const std::string& folderPath, const TPlanOptions& options) {
+  TGroup& group = files.Group();
+  for (TIndex i = 0; i < group.Count; ++i) {
+    TMember& m = files.Member(i);
+    if (m.Sidecar() || !m.Problem().empty()) continue;
     try {
-      ReadMember(folderPath + m.Name, options, m);
+      ReadMember(folderPath + files.Step(i).OldName, options, m);
     } catch (const std::exception& e) {
-      m.Dated = false;
+      m.Moment.reset();
       m.Say().Problem = CannotReadProblem(e.what());
     } catch (...) {
-      m.Dated = false;
+      m.Moment.reset();
       m.Say().Problem = CannotReadProblem("");
     }
   }
-  ResolveGroup(group, options);
+  const TIndex end = group.First + group.Count;  // the split ones included
+  ResolveGroup(files, options);
   if (group.Words) {
-    for (TGroup& alone : group.Words->Split) ResolveGroup(alone, options);
+    for (TGroup& alone : group.Words->Split) {
+      TGroupFiles aloneFiles = files.Of(alone);
+      ResolveGroup(aloneFiles, options);
+    }
   }
-  const auto forget = [](TGroup& g) {
-    for (TMember& m : g.Members) m.Moment.reset();
-  };
-  forget(group);
-  if (group.Words) std::for_each(group.Words->Split.begin(), group.Words->Split.end(), forget);
+  for (TIndex i = 0; i < end - group.First; ++i) files.Member(i).Moment.reset();
 }
 
-// The plan stage of one folder, whose entries are the groups' members and others. Groups are
-// planned in name order, a burst of one stem whose every group has sub-seconds in the order
-// they were taken; each step is simulated as it is planned, so a name is free only once its
-// earlier file has moved. steps has room for every member: it does not move while the names
-// taken view its new names.
-void PlanFolder(const std::string& folder, std::vector<TGroup>& groups,
-                const std::vector<std::string>& others, const TPlanOptions& options,
-                std::vector<TPlanStep>& steps) {
-  // A group's place among the folder's groups; a folder holds fewer files than this counts.
-  using TIndex = uint32_t;
-  if (groups.size() > std::numeric_limits<TIndex>::max())
-    throw std::length_error("too many files in one folder");
+// The plan stage of one folder, whose steps begin at steps and whose entries are its members
+// and others. Groups are planned in name order, a burst of one stem whose every group has
+// sub-seconds in the order they were taken; each step is simulated as it is planned, so a name
+// is free only once its earlier file has moved. The folder's steps end in the order planned.
+void PlanFolder(const std::string& folder, TFolder& data, TPlanStep* steps,
+                const TPlanOptions& options) {
+  std::vector<TGroup>& groups = data.Groups;
+  const TIndex fileCount = static_cast<TIndex>(data.Members.size());
   const bool numbered = options.SameSecond == TSameSecond::Number;
-  TNameSet taken(others.begin(), others.end());
-  for (const TGroup& group : groups) {
-    for (const TMember& m : group.Members) taken.insert(m.Name);
-  }
+  std::vector<std::string_view> names(data.Others.begin(), data.Others.end());
+  names.reserve(names.size() + fileCount);
+  for (TIndex i = 0; i < fileCount; ++i) names.push_back(steps[i].OldName);
+  TTakenNames taken(std::move(names));
+  const auto stemOf = [&](TIndex g) -> const std::string& {
+    return steps[groups[g].First + groups[g].Primary].NewName;
+  };
   // Groups that already hold a name of their stem keep its number.
   std::vector<unsigned> kept(numbered ? groups.size() : 0, 0);
   if (numbered) {
-    for (size_t g = 0; g < groups.size(); ++g) {
-      const TGroup& group = groups[g];
-      if (group.NewStem.empty()) continue;
-      const TMember& primary = group.Members[group.Primary];
-      kept[g] = GroupNumber(primary.Name, group.NewStem, *primary.Extension);
+    for (TIndex g = 0; g < groups.size(); ++g) {
+      if (stemOf(g).empty()) continue;
+      const TIndex primary = groups[g].First + groups[g].Primary;
+      kept[g] = GroupNumber(steps[primary].OldName, stemOf(g), *data.Members[primary].Extension);
     }
   }
   // The groups sorted by their new stems, name order kept within a stem: the groups of one stem
@@ -389,19 +514,18 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups,
   std::vector<TIndex> byStem, runOf, runEnd;
   if (numbered) {
     byStem.resize(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g) byStem[g] = static_cast<TIndex>(g);
+    for (TIndex g = 0; g < groups.size(); ++g) byStem[g] = g;
     std::stable_sort(byStem.begin(), byStem.end(), [&](TIndex a, TIndex b) {
-      return CompareFileNames(groups[a].NewStem, groups[b].NewStem) < 0;
+      return CompareFileNames(stemOf(a), stemOf(b)) < 0;
     });
     runOf.assign(groups.size(), 0);
     runEnd.assign(byStem.size(), 0);
-    for (size_t start = 0, end; start < byStem.size(); start = end) {
-      for (end = start + 1; end < byStem.size() && SameFileName(groups[byStem[end]].NewStem,
-                                                                groups[byStem[start]].NewStem);
-           ++end) {
+    for (TIndex start = 0, end; start < byStem.size(); start = end) {
+      for (end = start + 1;
+           end < byStem.size() && SameFileName(stemOf(byStem[end]), stemOf(byStem[start])); ++end) {
       }
-      runEnd[start] = static_cast<TIndex>(end);
-      for (size_t i = start; i < end; ++i) runOf[byStem[i]] = static_cast<TIndex>(start);
+      runEnd[start] = end;
+      for (TIndex i = start; i < end; ++i) runOf[byStem[i]] = start;
     }
   }
   // The order of planning: name order, but a burst whose every group has sub-seconds goes at
@@ -410,23 +534,23 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups,
   order.reserve(groups.size());
   {
     std::vector<bool> placed(groups.size(), false);
-    for (size_t g = 0; g < groups.size(); ++g) {
+    for (TIndex g = 0; g < groups.size(); ++g) {
       if (placed[g]) continue;
       // The groups of g's stem; none outside a numbered run or without a new stem.
-      const bool inRun = numbered && !groups[g].NewStem.empty();
-      const size_t start = inRun ? runOf[g] : 0, end = inRun ? runEnd[start] : 0;
-      const auto runBegin = byStem.begin() + static_cast<std::ptrdiff_t>(start);
-      const auto runFinish = byStem.begin() + static_cast<std::ptrdiff_t>(end);
+      const bool inRun = numbered && !stemOf(g).empty();
+      const TIndex start = inRun ? runOf[g] : 0, end = inRun ? runEnd[start] : 0;
+      const auto runBegin = byStem.begin() + start;
+      const auto runFinish = byStem.begin() + end;
       if (end - start < 2 || !std::all_of(runBegin, runFinish, [&](TIndex b) {
-            return !groups[b].SubSeconds.empty();
+            return !groups[b].SubSeconds().empty();
           })) {
-        order.push_back(static_cast<TIndex>(g));
+        order.push_back(g);
         placed[g] = true;
         continue;
       }
       std::vector<TIndex> inOrder(runBegin, runFinish);
       std::stable_sort(inOrder.begin(), inOrder.end(), [&](TIndex a, TIndex b) {
-        return CompareSubSeconds(groups[a].SubSeconds, groups[b].SubSeconds) < 0;
+        return CompareSubSeconds(groups[a].SubSeconds(), groups[b].SubSeconds()) < 0;
       });
       for (const TIndex b : inOrder) {
         order.push_back(b);
@@ -437,80 +561,104 @@ void PlanFolder(const std::string& folder, std::vector<TGroup>& groups,
 
   // The next number to try for each stem, by the start of its run.
   std::vector<unsigned> nextNumber(byStem.size(), 1);
-  const auto freeFor = [&](const TGroup& group, unsigned number) {
-    for (const TMember& m : group.Members) {
-      const std::string name = NumberedName(group.NewStem, number, *m.Extension);
-      if (taken.count(name) && !SameFileName(name, m.Name)) return false;
+  const auto freeFor = [&](const TGroup& group, const std::string& stem, unsigned number) {
+    for (TIndex i = group.First; i < group.First + group.Count; ++i) {
+      const std::string name = NumberedName(stem, number, *data.Members[i].Extension);
+      if (taken.Holds(name) && !SameFileName(name, steps[i].OldName)) return false;
     }
     return true;
   };
   for (const TIndex g : order) {
     TGroup& group = groups[g];
-    const size_t first = steps.size();
+    TPlanStep* const first = steps + group.First;
+    const TMember* const members = data.Members.data() + group.First;
+    // The stem leaves the primary's step, whose new name it was kept as.
+    std::string stem = std::move(first[group.Primary].NewName);
+    first[group.Primary].NewName = std::string();
     std::string problem = group.Problem();
-    size_t culprit = group.Culprit;
+    TIndex culprit = group.Culprit;
     unsigned number = 1;
     if (problem.empty() && numbered) {
-      if (kept[g] != 0 && freeFor(group, kept[g])) {
+      if (kept[g] != 0 && freeFor(group, stem, kept[g])) {
         number = kept[g];
       } else {
         // Each number of a stem is tried at most once, so numbering stays linear in the
         // groups and the names they skip.
         unsigned& next = nextNumber[runOf[g]];
-        while (!freeFor(group, next)) ++next;
+        while (!freeFor(group, stem, next)) ++next;
         number = next++;
       }
     } else if (problem.empty()) {
-      for (size_t i = 0; i < group.Members.size() && problem.empty(); ++i) {
-        const std::string name = group.NewStem + *group.Members[i].Extension;
-        if (taken.count(name) && !SameFileName(name, group.Members[i].Name)) {
+      for (TIndex i = 0; i < group.Count && problem.empty(); ++i) {
+        const std::string name = stem + *members[i].Extension;
+        if (taken.Holds(name) && !SameFileName(name, first[i].OldName)) {
           problem = "a file of the new name exists (" + name + ")";
           culprit = i;
         }
       }
     }
-    for (size_t i = 0; i < group.Members.size(); ++i) {
-      const TMember& m = group.Members[i];
-      TPlanStep& step = steps.emplace_back();
-      step.Folder = folder;
-      step.OldName = m.Name;
+    for (TIndex i = 0; i < group.Count; ++i) {
+      const TMember& m = members[i];
+      TPlanStep& step = first[i];
       step.Group = g;
       // What the date is notes its file; a companion says whose date it takes.
       if (i == group.Primary)
         step.SetNote(group.Note());
-      else if (!m.Sidecar)
-        step.SetNote("companion of " + group.Members[group.Primary].Name);
+      else if (!m.Sidecar())
+        step.SetNote("companion of " + first[group.Primary].OldName);
       if (!problem.empty()) continue;
-      if (number == 1 && i + 1 == group.Members.size()) {
+      if (number == 1 && i + 1 == group.Count) {
         // The stem is the last file's new name: the group needs it no further.
-        group.NewStem += *m.Extension;
-        step.NewName = std::move(group.NewStem);
+        stem += *m.Extension;
+        step.NewName = std::move(stem);
       } else {
-        step.NewName = NumberedName(group.NewStem, number, *m.Extension);
+        step.NewName = NumberedName(stem, number, *m.Extension);
       }
       const std::string nameProblem = NewNameProblem(folder, step.NewName, options);
       if (!nameProblem.empty() && problem.empty()) {
         problem = nameProblem;
-        culprit = steps.size() - 1 - first;
+        culprit = i;
       }
-      step.Kind = SameFileName(m.Name, step.NewName) ? TStepKind::Unchanged : TStepKind::Rename;
+      step.Kind =
+          SameFileName(step.OldName, step.NewName) ? TStepKind::Unchanged : TStepKind::Rename;
     }
     if (!problem.empty()) {
       // One member that cannot be renamed leaves the whole group as it is.
-      for (size_t i = first; i < steps.size(); ++i) {
-        TPlanStep& step = steps[i];
+      for (TIndex i = 0; i < group.Count; ++i) {
+        TPlanStep& step = first[i];
         step.Kind = TStepKind::Problem;
         step.NewName = std::string();
-        step.SetProblem(i - first == culprit ? problem
-                                             : "its companion " + group.Members[culprit].Name +
-                                                   " cannot be renamed: " + problem);
+        step.SetProblem(i == culprit ? problem
+                                     : "its companion " + first[culprit].OldName +
+                                           " cannot be renamed: " + problem);
       }
       continue;
     }
-    for (size_t i = first; i < steps.size(); ++i) {
-      if (steps[i].Kind != TStepKind::Rename) continue;
-      taken.erase(steps[i].OldName);
-      taken.insert(steps[i].NewName);
+    for (TIndex i = 0; i < group.Count; ++i) {
+      if (first[i].Kind != TStepKind::Rename) continue;
+      taken.Remove(first[i].OldName);
+      taken.Add(first[i].NewName);
+    }
+  }
+
+  // The steps go in the order they were planned, each one's place found by following its
+  // cycle; mostly that is the order they lie in.
+  std::vector<TIndex> place;
+  TIndex next = 0;
+  for (const TIndex g : order) {
+    for (TIndex i = groups[g].First; i < groups[g].First + groups[g].Count; ++i, ++next) {
+      if (i != next && place.empty()) {
+        place.resize(fileCount);
+        for (TIndex k = 0; k < fileCount; ++k) place[k] = k;
+      }
+      if (!place.empty()) place[i] = next;
+    }
+  }
+  for (TIndex i = 0; i < place.size(); ++i) {
+    while (place[i] != i) {
+      const TIndex to = place[i];
+      std::swap(steps[i], steps[to]);
+      std::swap(place[i], place[to]);
     }
   }
 }
@@ -552,103 +700,176 @@ bool ListFolders(const std::string& root, const std::string& relative, int depth
 }
 
 // The list stage of one folder: its files of the kinds taken and their sidecars, in groups of
-// one stem (or each on its own), in name order; the names of its other entries into others, and
+// one stem (or each on its own), in name order, as steps appended to steps (viewing folder)
+// with their members and groups in data; the names of its other entries into data.Others, and
 // the files of other kinds counted.
-std::vector<TGroup> ListGroups(const std::string& path, const TPlanOptions& options,
-                               TFileServices& files, TExtensions& extensions,
-                               std::vector<std::string>& others,
-                               std::map<std::string, size_t>& notTaken, std::string& problem) {
-  // The entries taken, small until they are grouped: the listing of a large folder holds only
-  // their names.
-  struct TListed {
-    std::string Name;
-    const TFormat* Format;
-    bool Sidecar;
-  };
-  std::vector<TListed> listedFiles;
+void ListFolder(const std::string& path, const std::string& folder, const TPlanOptions& options,
+                TFileServices& files, TExtensions& extensions, std::vector<TPlanStep>& steps,
+                TFolder& data, std::map<std::string, size_t>& notTaken, std::string& problem) {
+  // The files taken become steps as they are listed, in the listing's order; their kinds lie
+  // beside them until they are members.
+  data.First = steps.size();
+  std::vector<const TFormat*> formats;
   std::string why;
-  const bool listed = files.FindFiles(
+  const bool complete = files.FindFiles(
       path + "*", faAnyFile,
       [&](const TSearchRec& entry) {
         const TFormat* format =
             (entry.Attr & faDirectory) != 0 ? nullptr : FormatOfName(entry.Name);
         const bool sidecar = format != nullptr && format->Kind == TFileKind::Sidecar;
-        if (format != nullptr && !sidecar && (format->Type & options.Types) == 0)
+        if (format != nullptr && !sidecar && (format->Type & options.Types) == 0) {
           ++notTaken[LowerCase(ExtensionOf(entry.Name))];
-        else if (format != nullptr && (!sidecar || options.Companions))
-          return listedFiles.push_back({entry.Name, format, sidecar});
-        others.push_back(entry.Name);
+        } else if (format != nullptr && (!sidecar || options.Companions)) {
+          TPlanStep& step = steps.emplace_back();
+          step.Folder = folder;
+          step.OldName = entry.Name;
+          formats.push_back(format);
+          return;
+        }
+        data.Others.push_back(entry.Name);
       },
       &why);
-  if (!listed) {
+  if (!complete) {
     problem = ListingProblem(path, why);
-    return {};
+    return;
   }
-  std::sort(listedFiles.begin(), listedFiles.end(), [](const TListed& a, const TListed& b) {
-    return CompareFileNames(a.Name, b.Name) < 0;
-  });
-  const auto member = [&extensions](TListed& entry) {
-    TMember m;
-    m.Extension =
-        &*extensions
-              .insert(LowerCase(
-                  std::string_view(entry.Name).substr(StemOf(entry.Name, entry.Sidecar).size())))
-              .first;
-    m.Name = std::move(entry.Name);
-    m.Format = entry.Format;
-    m.Sidecar = entry.Sidecar;
-    return m;
-  };
-
-  std::vector<TGroup> groups;
-  groups.reserve(listedFiles.size());  // at most a group a file
-  if (!options.Companions) {
-    for (TListed& entry : listedFiles) groups.emplace_back().Members.push_back(member(entry));
-    return groups;
-  }
-  std::map<std::string, size_t, TFileNameLess> byStem;
-  for (TListed& entry : listedFiles) {
-    TMember m = member(entry);
-    const auto [it, fresh] = byStem.try_emplace(std::string(StemOf(m.Name, m.Sidecar)), 0);
-    if (fresh) {
-      it->second = groups.size();
-      groups.emplace_back();
-    }
-    TGroup& group = groups[it->second];
-    // Two files whose extensions differ only in letter case (a POSIX folder may hold IMG.JPG and
-    // IMG.jpg) would get one new name: the second is planned on its own.
-    const bool twin = std::any_of(group.Members.begin(), group.Members.end(),
-                                  [&](const TMember& o) { return *o.Extension == *m.Extension; });
-    if (twin)
-      groups.emplace_back().Members.push_back(std::move(m));
-    else
-      group.Members.push_back(std::move(m));
-  }
-  for (TGroup& group : groups) {
-    // A sidecar named after its file's extension too ("IMG_1234.CR2.xmp") follows only that file.
-    std::erase_if(group.Members, [&](const TMember& m) {
-      if (!m.Sidecar) return false;
-      const std::string& extension = *m.Extension;
-      const std::string_view inner =
-          std::string_view(extension).substr(0, extension.size() - ExtensionOf(extension).size());
-      const bool alone =
-          !inner.empty() &&
-          std::none_of(group.Members.begin(), group.Members.end(),
-                       [&](const TMember& o) { return !o.Sidecar && *o.Extension == inner; });
-      if (alone) others.push_back(m.Name);  // still an entry of the folder
-      return alone;
+  if (formats.size() > std::numeric_limits<TIndex>::max())
+    throw std::length_error("too many files in one folder");
+  // From here on the steps do not move: the stems view their names.
+  TPlanStep* const listed = steps.data() + data.First;
+  const TIndex count = static_cast<TIndex>(formats.size());
+  const auto sidecar = [&](TIndex i) { return formats[i]->Kind == TFileKind::Sidecar; };
+  std::vector<const std::string*> extensionOf(count);
+  // Each file's group, the groups numbered in the order of their first files by name.
+  std::vector<TIndex> groupOf(count);
+  TIndex groupCount = count;
+  {
+    std::vector<TIndex> byName(count);
+    for (TIndex i = 0; i < count; ++i) byName[i] = i;
+    std::sort(byName.begin(), byName.end(), [&](TIndex a, TIndex b) {
+      return CompareFileNames(listed[a].OldName, listed[b].OldName) < 0;
     });
-  }
-  // Sidecars are renamed with a file, never on their own.
-  std::erase_if(groups, [&others](const TGroup& group) {
-    const bool sidecars = std::all_of(group.Members.begin(), group.Members.end(),
-                                      [](const TMember& m) { return m.Sidecar; });
-    if (sidecars) {
-      for (const TMember& m : group.Members) others.push_back(m.Name);
+    std::vector<std::string_view> stems(count);
+    for (TIndex i = 0; i < count; ++i) {
+      stems[i] = StemOf(listed[i].OldName, sidecar(i));
+      extensionOf[i] =
+          &*extensions
+                .insert(LowerCase(std::string_view(listed[i].OldName).substr(stems[i].size())))
+                .first;
     }
-    return sidecars;
-  });
-  return groups;
+    if (!options.Companions) {
+      for (TIndex k = 0; k < count; ++k) groupOf[byName[k]] = k;
+    } else {
+      // The files of one stem lie side by side, in name order, when sorted by stem.
+      std::vector<TIndex>& byStem = byName;
+      std::stable_sort(byStem.begin(), byStem.end(), [&](TIndex a, TIndex b) {
+        return CompareFileNames(stems[a], stems[b]) < 0;
+      });
+      // Each group's first file, the groups in the order made; and each file's place by name.
+      std::vector<TIndex> firstOf;
+      std::vector<const std::string*> held;  // the extensions of the stem's group
+      for (TIndex start = 0, end; start < count; start = end) {
+        for (end = start + 1; end < count && SameFileName(stems[byStem[end]], stems[byStem[start]]);
+             ++end) {
+        }
+        const TIndex group = static_cast<TIndex>(firstOf.size());
+        firstOf.push_back(byStem[start]);
+        held.clear();
+        for (TIndex k = start; k < end; ++k) {
+          const TIndex i = byStem[k];
+          // Two files whose extensions differ only in letter case (a POSIX folder may hold
+          // IMG.JPG and IMG.jpg) would get one new name: the second is planned on its own.
+          if (std::find(held.begin(), held.end(), extensionOf[i]) != held.end()) {
+            groupOf[i] = static_cast<TIndex>(firstOf.size());
+            firstOf.push_back(i);
+          } else {
+            held.push_back(extensionOf[i]);
+            groupOf[i] = group;
+          }
+        }
+      }
+      stems = std::vector<std::string_view>();
+      groupCount = static_cast<TIndex>(firstOf.size());
+      std::vector<TIndex> byFirst(groupCount), rank(groupCount);
+      for (TIndex g = 0; g < groupCount; ++g) byFirst[g] = g;
+      std::sort(byFirst.begin(), byFirst.end(), [&](TIndex a, TIndex b) {
+        return CompareFileNames(listed[firstOf[a]].OldName, listed[firstOf[b]].OldName) < 0;
+      });
+      for (TIndex r = 0; r < groupCount; ++r) rank[byFirst[r]] = r;
+      for (TIndex i = 0; i < count; ++i) groupOf[i] = rank[groupOf[i]];
+      // Name order within each group: the files by name, each put in its group's turn.
+      for (TIndex i = 0; i < count; ++i) byName[i] = i;
+      std::sort(byName.begin(), byName.end(), [&](TIndex a, TIndex b) {
+        return CompareFileNames(listed[a].OldName, listed[b].OldName) < 0;
+      });
+    }
+    // Each file's place once the files of a group lie side by side: in groupOf's stead.
+    std::vector<TIndex> startOf(groupCount + 1, 0);
+    for (TIndex i = 0; i < count; ++i) ++startOf[groupOf[i] + 1];
+    for (TIndex g = 0; g < groupCount; ++g) startOf[g + 1] += startOf[g];
+    std::vector<TIndex>& inGroups = byName;  // the files in the order of their groups
+    {
+      std::vector<TIndex> next(startOf.begin(), startOf.end() - 1);
+      std::vector<TIndex> sorted(count);
+      for (const TIndex i : byName) sorted[next[groupOf[i]]++] = i;
+      inGroups = std::move(sorted);
+    }
+    groupOf = std::vector<TIndex>();
+
+    // Which files stay members; the others remain entries of the folder.
+    std::vector<bool> left(count, false);
+    for (TIndex g = 0; g < groupCount; ++g) {
+      const auto begin = inGroups.begin() + startOf[g], end = inGroups.begin() + startOf[g + 1];
+      // A sidecar named after its file's extension too ("IMG_1234.CR2.xmp") follows only that
+      // file.
+      for (auto it = begin; it != end; ++it) {
+        if (!sidecar(*it)) continue;
+        const std::string& extension = *extensionOf[*it];
+        const std::string_view inner =
+            std::string_view(extension).substr(0, extension.size() - ExtensionOf(extension).size());
+        left[*it] = !inner.empty() && std::none_of(begin, end, [&](TIndex o) {
+          return !sidecar(o) && *extensionOf[o] == inner;
+        });
+      }
+      // Sidecars are renamed with a file, never on their own.
+      if (std::all_of(begin, end, [&](TIndex i) { return left[i] || sidecar(i); })) {
+        for (auto it = begin; it != end; ++it) left[*it] = true;
+      }
+    }
+
+    // The members, their groups, and each step's place among them.
+    std::vector<TIndex> place(count);
+    TIndex memberCount = 0;
+    for (TIndex k = 0; k < count; ++k) memberCount += left[inGroups[k]] ? 0 : 1;
+    data.Members.resize(memberCount);
+    data.Groups.reserve(groupCount);
+    TIndex at = 0, leftAt = memberCount;
+    for (TIndex g = 0; g < groupCount; ++g) {
+      TGroup group;
+      group.First = at;
+      for (TIndex k = startOf[g]; k < startOf[g + 1]; ++k) {
+        const TIndex i = inGroups[k];
+        if (left[i]) {
+          data.Others.push_back(std::move(listed[i].OldName));
+          place[i] = leftAt++;
+          continue;
+        }
+        data.Members[at].Extension = extensionOf[i];
+        data.Members[at].Format = formats[i];
+        place[i] = at++;
+        ++group.Count;
+      }
+      if (group.Count > 0) data.Groups.push_back(std::move(group));
+    }
+    for (TIndex i = 0; i < count; ++i) {
+      while (place[i] != i) {
+        const TIndex to = place[i];
+        std::swap(listed[i], listed[to]);
+        std::swap(place[i], place[to]);
+      }
+    }
+    steps.resize(data.First + memberCount);
+  }
 }
 
 }  // namespace
@@ -702,52 +923,59 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   }
 
   // The list stage.
-  struct TFolderListing {
-    std::vector<TGroup> Groups;
-    std::vector<std::string> Others;  // the names of the entries that are no members
-  };
-  std::vector<TFolderListing> listings(folders.size());
+  std::vector<TFolder> listings(folders.size());
   TExtensions extensions;
   std::map<std::string, size_t> notTaken;
   for (size_t f = 0; f < folders.size(); ++f) {
-    TFolderListing& listing = listings[f];
-    listing.Groups = ListGroups(plan.PathOf(folders[f]), options, files, extensions, listing.Others,
-                                notTaken, plan.ListingProblem);
-    if (!plan.ListingProblem.empty()) return plan;
+    ListFolder(plan.PathOf(folders[f]), folders[f], options, files, extensions, plan.Steps,
+               listings[f], notTaken, plan.ListingProblem);
+    if (!plan.ListingProblem.empty()) {
+      plan.Steps = std::vector<TPlanStep>();
+      return plan;
+    }
   }
   for (const auto& [extension, count] : notTaken) plan.NotTaken.emplace_back(extension, count);
   std::stable_sort(plan.NotTaken.begin(), plan.NotTaken.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
 
   // The read, choose, resolve and name stages, a group of every folder at a time on the pool's
-  // threads: each fills its own group, and what the run tells comes in the groups' order,
-  // whatever the number of threads. Progress counts the files read, sidecars aside.
+  // threads: each fills its own group and files, and what the run tells comes in the groups'
+  // order, whatever the number of threads. Progress counts the files read, sidecars aside.
   struct TRead {
-    TGroup* Group;
-    size_t Folder;
-    size_t Files;
+    TIndex Group;
+    TIndex Folder;
+    TIndex Files;
   };
   std::vector<TRead> reads;
-  size_t total = 0, stepCount = 0;
+  size_t total = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
-    for (TGroup& group : listings[f].Groups) {
-      size_t files = 0;
-      for (TMember& m : group.Members) {
-        if (options.Recordable && !IsRecordablePath(folders[f] + m.Name, options.Recursive))
-          m.Say().NameProblem = m.Say().Problem = "the name cannot be kept in a record";
-        files += m.Sidecar ? 0 : 1;
-      }
-      reads.push_back({&group, f, files});
-      total += files;
-      stepCount += group.Members.size();
+    TFolder& listing = listings[f];
+    for (size_t i = 0; i < listing.Members.size(); ++i) {
+      const std::string& name = plan.Steps[listing.First + i].OldName;
+      if (options.Recordable && !IsRecordablePath(folders[f] + name, options.Recursive))
+        listing.Members[i].Say().NameProblem = listing.Members[i].Say().Problem =
+            "the name cannot be kept in a record";
+    }
+    for (size_t g = 0; g < listing.Groups.size(); ++g) {
+      const TGroup& group = listing.Groups[g];
+      TIndex readable = 0;
+      for (TIndex i = group.First; i < group.First + group.Count; ++i)
+        readable += listing.Members[i].Sidecar() ? 0 : 1;
+      reads.push_back({static_cast<TIndex>(g), static_cast<TIndex>(f), readable});
+      total += readable;
     }
   }
   std::vector<std::string> folderPaths;
   for (const std::string& relative : folders) folderPaths.push_back(plan.PathOf(relative));
+  const auto filesOf = [&](const TRead& read) {
+    TFolder& listing = listings[read.Folder];
+    return TGroupFiles(listing.Groups[read.Group], plan.Steps.data() + listing.First,
+                       listing.Members.data());
+  };
   size_t filesDone = 0;
   RunItems(
       reads.size(), options.Threads,
-      [&](size_t i) { ReadGroup(*reads[i].Group, folderPaths[reads[i].Folder], options); },
+      [&](size_t i) { ReadGroup(filesOf(reads[i]), folderPaths[reads[i].Folder], options); },
       [&](size_t i, std::exception_ptr error) {
         // Only what no read raises reaches here (out of memory as a group is named): the whole
         // group stays as it is.
@@ -758,27 +986,25 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
           why = e.what();
         } catch (...) {
         }
-        TGroup& group = *reads[i].Group;
-        group.NewStem.clear();
-        group.Say().Problem = CannotReadProblem(why);
-        for (TGroup& alone : group.Say().Split) {
-          alone.NewStem.clear();
-          alone.Say().Problem = CannotReadProblem(why);
-        }
+        TGroupFiles files = filesOf(reads[i]);
+        const auto fail = [&](TGroupFiles group) {
+          for (TIndex k = 0; k < group.Group().Count; ++k) group.Step(k).NewName = std::string();
+          group.Group().Say().Problem = CannotReadProblem(why);
+        };
+        fail(files);
+        for (TGroup& alone : files.Group().Say().Split) fail(files.Of(alone));
       },
       [&](size_t done) {
         if (done > 0) filesDone += reads[done - 1].Files;
         if (progress) progress(filesDone, total);
       });
-
   reads = std::vector<TRead>();
-  // Room for every file's step at once: the plan stage's names view the steps' new names.
-  plan.Steps.reserve(stepCount);
 
   // The plan stage, folder by folder.
   size_t groupsBefore = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     std::vector<TGroup>& groups = listings[f].Groups;
+    TPlanStep* const steps = plan.Steps.data() + listings[f].First;
     // Members of a group that are no companions became groups of their own: they are placed in
     // name order among the others.
     std::vector<TGroup> split;
@@ -791,15 +1017,15 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
     if (!split.empty()) {
       groups.reserve(groups.size() + split.size());
       for (TGroup& alone : split) groups.push_back(std::move(alone));
-      std::stable_sort(groups.begin(), groups.end(), [](const TGroup& a, const TGroup& b) {
-        return CompareFileNames(a.Members.front().Name, b.Members.front().Name) < 0;
+      std::stable_sort(groups.begin(), groups.end(), [&](const TGroup& a, const TGroup& b) {
+        return CompareFileNames(steps[a.First].OldName, steps[b.First].OldName) < 0;
       });
     }
-    const size_t first = plan.Steps.size();
-    PlanFolder(folders[f], groups, listings[f].Others, options, plan.Steps);
-    for (size_t i = first; i < plan.Steps.size(); ++i) plan.Steps[i].Group += groupsBefore;
+    PlanFolder(folders[f], listings[f], steps, options);
+    for (size_t i = 0; i < listings[f].Members.size(); ++i)
+      steps[i].Group += static_cast<uint32_t>(groupsBefore);
     groupsBefore += groups.size();
-    listings[f] = TFolderListing();  // planned: its steps hold what is left of it
+    listings[f] = TFolder();  // planned: its steps hold what is left of it
   }
   return plan;
 }

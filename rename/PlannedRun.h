@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,7 +67,7 @@ struct TPlanStep {
   std::string_view Folder;
   std::string OldName;
   std::string NewName;  // for Rename
-  size_t Group = 0;     // steps of one group of companions share it and run as one
+  uint32_t Group = 0;   // steps of one group of companions share it and run as one
   TStepKind Kind = TStepKind::Problem;
 
   // For Problem: the reason.

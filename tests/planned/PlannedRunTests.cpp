@@ -383,4 +383,38 @@ TEST(PlannedRun, AListingThatFailsEndsThePlanWithItsReasonAndNothingIsRenamed) {
   EXPECT_EQ(dir.Names(), before);
 }
 
+TEST(PlannedRun, AFolderOfManyPhotosSeesEveryNameTakenAsItsPlanGoesOn) {
+  // Pairs of photos of one second, so many that the plan's new names join the listed ones many
+  // times over: the second of each pair finds the name the first was given, and a pair whose
+  // name a folder holds keeps both photos.
+  TTempDir dir;
+  std::vector<TFile> files;
+  TNames expected;
+  const int pairs = 150;
+  for (int p = 0; p < pairs; ++p) {
+    char date[24], stem[24];
+    std::snprintf(date, sizeof date, "2005:06:12 14:%02d:%02d", p / 60, p % 60);
+    std::snprintf(stem, sizeof stem, "2005-06-12 14-%02d-%02d", p / 60, p % 60);
+    for (int k = 0; k < 2; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "IMG_%04d.jpg", 2 * p + k);
+      files.push_back({name, date, ""});
+      if (k == 1 || p % 9 == 0) expected.push_back(name);
+    }
+    expected.push_back(std::string(stem) + ".jpg");
+    if (p % 9 == 0) std::filesystem::create_directories(FsPath(dir.Path() + stem + ".jpg"));
+  }
+  Fill(dir, files);
+  std::sort(expected.begin(), expected.end());
+  const size_t renamed = pairs - (pairs + 8) / 9;
+  const TPlan plan = MakePlan(dir.Path(), Options({Modified}, Stop), SystemFileServices(), nullptr);
+  EXPECT_EQ(plan.Count(TStepKind::Rename), renamed);
+  EXPECT_EQ(plan.Count(TStepKind::Problem), 2 * pairs - renamed);
+  TQuietRunObserver observer;
+  EXPECT_EQ(RunPlan(plan, TProblemPolicy::KeepGoing, SystemFileServices(), observer).Renamed,
+            renamed);
+  EXPECT_TRUE(observer.Failures.empty());
+  EXPECT_EQ(dir.Names(), expected);
+}
+
 }  // namespace
