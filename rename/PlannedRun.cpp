@@ -17,6 +17,14 @@
 
 namespace {
 
+// Sorts stably what mostly comes in order already (names as grouped, stems as named), at the
+// cost of one pass when it does.
+template <class T, class Less>
+void SortUnlessSorted(std::vector<T>& items, Less less) {
+  if (!std::is_sorted(items.begin(), items.end(), less))
+    std::stable_sort(items.begin(), items.end(), less);
+}
+
 // A file's or a group's place in its folder; a folder holds fewer files than this counts.
 using TIndex = uint32_t;
 // The names a folder's entries hold as its plan goes on: views of the names its steps and its
@@ -26,7 +34,7 @@ using TIndex = uint32_t;
 class TTakenNames {
  public:
   explicit TTakenNames(std::vector<std::string_view> names) : FSorted(std::move(names)) {
-    std::sort(FSorted.begin(), FSorted.end(), TFileNameLess());
+    SortUnlessSorted(FSorted, TFileNameLess());
     FSorted.erase(std::unique(FSorted.begin(), FSorted.end(), SameFileName), FSorted.end());
     FGone.assign(FSorted.size(), false);
   }
@@ -515,9 +523,8 @@ void PlanFolder(const std::string& folder, TFolder& data, TPlanStep* steps,
   if (numbered) {
     byStem.resize(groups.size());
     for (TIndex g = 0; g < groups.size(); ++g) byStem[g] = g;
-    std::stable_sort(byStem.begin(), byStem.end(), [&](TIndex a, TIndex b) {
-      return CompareFileNames(stemOf(a), stemOf(b)) < 0;
-    });
+    SortUnlessSorted(
+        byStem, [&](TIndex a, TIndex b) { return CompareFileNames(stemOf(a), stemOf(b)) < 0; });
     runOf.assign(groups.size(), 0);
     runEnd.assign(byStem.size(), 0);
     for (TIndex start = 0, end; start < byStem.size(); start = end) {
@@ -760,12 +767,12 @@ void ListFolder(const std::string& path, const std::string& folder, const TPlanO
     if (!options.Companions) {
       for (TIndex k = 0; k < count; ++k) groupOf[byName[k]] = k;
     } else {
-      // The files of one stem lie side by side, in name order, when sorted by stem.
-      std::vector<TIndex>& byStem = byName;
-      std::stable_sort(byStem.begin(), byStem.end(), [&](TIndex a, TIndex b) {
-        return CompareFileNames(stems[a], stems[b]) < 0;
-      });
-      // Each group's first file, the groups in the order made; and each file's place by name.
+      // The files of one stem lie side by side, in name order, when sorted by stem; in most
+      // folders the stems go as the names do already.
+      std::vector<TIndex> byStem(byName);
+      SortUnlessSorted(
+          byStem, [&](TIndex a, TIndex b) { return CompareFileNames(stems[a], stems[b]) < 0; });
+      // Each group's first file, the groups in the order made.
       std::vector<TIndex> firstOf;
       std::vector<const std::string*> held;  // the extensions of the stem's group
       for (TIndex start = 0, end; start < count; start = end) {
@@ -789,19 +796,16 @@ void ListFolder(const std::string& path, const std::string& folder, const TPlanO
         }
       }
       stems = std::vector<std::string_view>();
+      byStem = std::vector<TIndex>();
+      // The groups renumbered in the order their first files come by name.
       groupCount = static_cast<TIndex>(firstOf.size());
-      std::vector<TIndex> byFirst(groupCount), rank(groupCount);
-      for (TIndex g = 0; g < groupCount; ++g) byFirst[g] = g;
-      std::sort(byFirst.begin(), byFirst.end(), [&](TIndex a, TIndex b) {
-        return CompareFileNames(listed[firstOf[a]].OldName, listed[firstOf[b]].OldName) < 0;
-      });
-      for (TIndex r = 0; r < groupCount; ++r) rank[byFirst[r]] = r;
+      constexpr TIndex unranked = std::numeric_limits<TIndex>::max();
+      std::vector<TIndex> rank(groupCount, unranked);
+      TIndex ranked = 0;
+      for (const TIndex i : byName) {
+        if (rank[groupOf[i]] == unranked) rank[groupOf[i]] = ranked++;
+      }
       for (TIndex i = 0; i < count; ++i) groupOf[i] = rank[groupOf[i]];
-      // Name order within each group: the files by name, each put in its group's turn.
-      for (TIndex i = 0; i < count; ++i) byName[i] = i;
-      std::sort(byName.begin(), byName.end(), [&](TIndex a, TIndex b) {
-        return CompareFileNames(listed[a].OldName, listed[b].OldName) < 0;
-      });
     }
     // Each file's place once the files of a group lie side by side: in groupOf's stead.
     std::vector<TIndex> startOf(groupCount + 1, 0);
