@@ -713,9 +713,10 @@ bool ListFolders(const std::string& root, const std::string& relative, int depth
 void ListFolder(const std::string& path, const std::string& folder, const TPlanOptions& options,
                 TFileServices& files, TExtensions& extensions, std::vector<TPlanStep>& steps,
                 TFolder& data, std::map<std::string, size_t>& notTaken, std::string& problem) {
-  // The files taken become steps as they are listed, in the listing's order; their kinds lie
-  // beside them until they are members.
-  data.First = steps.size();
+  // The names of the files taken, one after the other, and their kinds, in the listing's order:
+  // a large folder's listing grows these few bytes a file, not its steps.
+  std::string names;
+  std::vector<size_t> ends;
   std::vector<const TFormat*> formats;
   std::string why;
   const bool complete = files.FindFiles(
@@ -727,9 +728,8 @@ void ListFolder(const std::string& path, const std::string& folder, const TPlanO
         if (format != nullptr && !sidecar && (format->Type & options.Types) == 0) {
           ++notTaken[LowerCase(ExtensionOf(entry.Name))];
         } else if (format != nullptr && (!sidecar || options.Companions)) {
-          TPlanStep& step = steps.emplace_back();
-          step.Folder = folder;
-          step.OldName = entry.Name;
+          names += entry.Name;
+          ends.push_back(names.size());
           formats.push_back(format);
           return;
         }
@@ -742,6 +742,18 @@ void ListFolder(const std::string& path, const std::string& folder, const TPlanO
   }
   if (formats.size() > std::numeric_limits<TIndex>::max())
     throw std::length_error("too many files in one folder");
+  // The files become steps, in the listing's order. Grown by half at least, so that a run of
+  // many folders moves its steps few times.
+  data.First = steps.size();
+  if (steps.capacity() < steps.size() + formats.size())
+    steps.reserve(std::max(steps.size() + formats.size(), steps.capacity() + steps.capacity() / 2));
+  for (size_t i = 0, start = 0; i < formats.size(); start = ends[i++]) {
+    TPlanStep& step = steps.emplace_back();
+    step.Folder = folder;
+    step.OldName.assign(names, start, ends[i] - start);
+  }
+  names = std::string();
+  ends = std::vector<size_t>();
   // From here on the steps do not move: the stems view their names.
   TPlanStep* const listed = steps.data() + data.First;
   const TIndex count = static_cast<TIndex>(formats.size());
