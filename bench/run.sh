@@ -270,12 +270,14 @@ planned_note() {
 # --- scale ---------------------------------------------------------------------------------
 # The window's run and the planned run of 1,000, 10,000 and 100,000 photos cut after their Exif
 # segment (all a rename reads of a photo; 100,000 whole photos would take 8 GB of disk), the
-# sizes taking turns. Folders of the smaller sizes are the first photos of the largest. All are
-# removed at the end.
+# sizes taking turns, and of an empty folder: the start-up, which a run pays once whatever its
+# size. Folders of the smaller sizes are the first photos of the largest. All are removed at the
+# end.
 if ((SCALE)); then
   SIZES=(1000 10000 100000)
   SCALE_ROUNDS=5
-  SCALE_TOOLS=(zorvane)
+  # The floor shows what the file system's own cost does as a folder grows.
+  SCALE_TOOLS=(floor zorvane)
   ((PLANNED)) && SCALE_TOOLS+=(planned)
   HEADERS=$DATA/headers-100000
   rm -rf "$WORK" "$HEADERS" "$DATA"/scale-*
@@ -286,10 +288,17 @@ if ((SCALE)); then
     mkdir "$DATA/scale-$n"
     (cd "$HEADERS" && printf '%s\0' "${ALL[@]:0:n}" | xargs -0 ln -t "$DATA/scale-$n")
   done
+  mkdir "$DATA/scale-0"
   sync
   declare -A STIMES SCHECK
   for ((round = 0; round < SCALE_ROUNDS; round++)); do
     say "scale round $((round + 1)) of $SCALE_ROUNDS"
+    for tool in "${SCALE_TOOLS[@]}"; do
+      # The empty folder: the run says there is nothing to rename and ends.
+      fresh_copy "$DATA/scale-0"
+      timed "$WORK" "$(command_of "$tool")"
+      STIMES[$tool:0]+="$SECONDS_TAKEN "
+    done
     for ((k = 0; k < ${#SIZES[@]}; k++)); do
       n=${SIZES[(round + k) % ${#SIZES[@]}]}
       for tool in "${SCALE_TOOLS[@]}"; do
@@ -297,8 +306,8 @@ if ((SCALE)); then
         timed "$WORK" "$(command_of "$tool")"
         STIMES[$tool:$n]+="$SECONDS_TAKEN "
         count=$(entries "$WORK" | grep -cE "$DATE_NAME" || true)
-        if ((STATUS != 0 || count != n)) ||
-          [ -n "$(entries "$WORK" | sort | comm -23 - "$HEADERS.expected")" ]; then
+        if ((STATUS != 0 || count != n)) || { [ "$tool" != floor ] &&
+          [ -n "$(entries "$WORK" | sort | comm -23 - "$HEADERS.expected")" ]; }; then
           problems=$((problems + 1))
           SCHECK[$tool:$n]="renamed $count of $n, exit $STATUS"
         fi
@@ -306,7 +315,7 @@ if ((SCALE)); then
     done
   done
   declare -A SCALE_PEAK
-  for tool in "${SCALE_TOOLS[@]}"; do
+  for tool in "${SCALE_TOOLS[@]:1}"; do
     say "peak memory of $(label_of "$tool") at 100000 photos"
     fresh_copy "$DATA/scale-100000"
     peak_memory "$(command_of "$tool")"
@@ -314,7 +323,7 @@ if ((SCALE)); then
   done
   say "removing the scale folders"
   rm -rf "$WORK" "$HEADERS" "$HEADERS.expected" "$DATA"/scale-[0-9]*
-  declare -A PER_PHOTO
+  declare -A PER_PHOTO PAST_START
   {
     say "Run of $(date -u '+%Y-%m-%d %H:%M UTC')."
     machine
@@ -323,21 +332,31 @@ if ((SCALE)); then
     for tool in "${SCALE_TOOLS[@]}"; do
       say ""
       say "$(label_of "$tool"), median of $SCALE_ROUNDS rounds (wall time):"
-      printf '%-10s %10s %14s  %s\n' "photos" "wall s" "us per photo" "wall s of each round"
+      printf '%-10s %10s %14s %14s  %s\n' "photos" "wall s" "us per photo" "past start-up" \
+        "wall s of each round"
+      start=$(median <<<"${STIMES[$tool:0]}")
+      printf '%-10s %10s %14s %14s  %s\n' "0" "$start" "-" "-" "${STIMES[$tool:0]}"
       for n in "${SIZES[@]}"; do
         m=$(median <<<"${STIMES[$tool:$n]}")
         PER_PHOTO[$tool:$n]=$(awk -v m="$m" -v n="$n" 'BEGIN { printf "%.2f", m / n * 1e6 }')
-        printf '%-10s %10s %14s  %s%s\n' "$n" "$m" "${PER_PHOTO[$tool:$n]}" \
-          "${STIMES[$tool:$n]}" "${SCHECK[$tool:$n]:+  (${SCHECK[$tool:$n]})}"
+        PAST_START[$tool:$n]=$(awk -v m="$m" -v s="$start" -v n="$n" 'BEGIN { printf "%.2f", (m - s) / n * 1e6 }')
+        printf '%-10s %10s %14s %14s  %s%s\n' "$n" "$m" "${PER_PHOTO[$tool:$n]}" \
+          "${PAST_START[$tool:$n]}" "${STIMES[$tool:$n]}" \
+          "${SCHECK[$tool:$n]:+  (${SCHECK[$tool:$n]})}"
       done
-      say "Peak memory at 100,000 photos: $(mib "${SCALE_PEAK[$tool]}") MiB"
+      [ "$tool" = floor ] || say "Peak memory at 100,000 photos: $(mib "${SCALE_PEAK[$tool]}") MiB"
     done
     say ""
     say "Targets:"
+    # Per photo past the start-up: a run's time less its empty folder's, over its photos.
     for tool in "${SCALE_TOOLS[@]}"; do
-      a=${PER_PHOTO[$tool:100000]} b=${PER_PHOTO[$tool:1000]}
+      a=${PAST_START[$tool:100000]} b=${PAST_START[$tool:1000]}
       growth=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%+.1f", (a / b - 1) * 100 }')
-      say "  $tool: time per photo within 15 % from 1,000 to 100,000: $growth %   $(verdict "$a <= 1.15 * $b && $a >= 0.85 * $b")"
+      if [ "$tool" = floor ]; then
+        say "  (the floor's time per photo past start-up from 1,000 to 100,000: $growth %)"
+      else
+        say "  $tool: time per photo past start-up within 15 % from 1,000 to 100,000: $growth %   $(verdict "$a <= 1.15 * $b && $a >= 0.85 * $b")"
+      fi
     done
     if ((PLANNED)); then
       say "  planned run: peak memory under 32 MiB at 100,000: $(mib "${SCALE_PEAK[planned]}") MiB   $(verdict "${SCALE_PEAK[planned]} < $MEMORY_LIMIT_KIB")"
