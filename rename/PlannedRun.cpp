@@ -27,6 +27,18 @@ void SortUnlessSorted(std::vector<T>& items, Less less) {
 
 // A file's or a group's place in its folder; a folder holds fewer files than this counts.
 using TIndex = uint32_t;
+
+// Moves each of a folder's steps to its place (place[i] for the step at i), following the
+// cycles of the permutation, so that no second array of steps is held; place ends as 0, 1, ....
+void MoveToPlaces(TPlanStep* steps, std::vector<TIndex>& place) {
+  for (TIndex i = 0; i < place.size(); ++i) {
+    while (place[i] != i) {
+      const TIndex to = place[i];
+      std::swap(steps[i], steps[to]);
+      std::swap(place[i], place[to]);
+    }
+  }
+}
 // The names a folder's entries hold as its plan goes on: views of the names its steps and its
 // other entries keep. The listing's names lie sorted in one array; the new names join a set, a
 // node of which costs four places of the array, and the set is merged into the array whenever
@@ -648,8 +660,8 @@ void PlanFolder(const std::string& folder, TFolder& data, TPlanStep* steps,
     }
   }
 
-  // The steps go in the order they were planned, each one's place found by following its
-  // cycle; mostly that is the order they lie in.
+  // The steps go in the order they were planned; mostly that is the order they lie in, and no
+  // place is made then.
   std::vector<TIndex> place;
   TIndex next = 0;
   for (const TIndex g : order) {
@@ -661,13 +673,7 @@ void PlanFolder(const std::string& folder, TFolder& data, TPlanStep* steps,
       if (!place.empty()) place[i] = next;
     }
   }
-  for (TIndex i = 0; i < place.size(); ++i) {
-    while (place[i] != i) {
-      const TIndex to = place[i];
-      std::swap(steps[i], steps[to]);
-      std::swap(place[i], place[to]);
-    }
-  }
+  MoveToPlaces(steps, place);
 }
 
 // What a plan says of a folder that cannot be listed whole.
@@ -819,17 +825,17 @@ void ListFolder(const std::string& path, const std::string& folder, const TPlanO
       }
       for (TIndex i = 0; i < count; ++i) groupOf[i] = rank[groupOf[i]];
     }
-    // Each file's place once the files of a group lie side by side: in groupOf's stead.
+    // The files in the order of their groups, name order within each: group g's are
+    // inGroups[startOf[g]] to inGroups[startOf[g + 1] - 1].
     std::vector<TIndex> startOf(groupCount + 1, 0);
     for (TIndex i = 0; i < count; ++i) ++startOf[groupOf[i] + 1];
     for (TIndex g = 0; g < groupCount; ++g) startOf[g + 1] += startOf[g];
-    std::vector<TIndex>& inGroups = byName;  // the files in the order of their groups
+    std::vector<TIndex> inGroups(count);
     {
       std::vector<TIndex> next(startOf.begin(), startOf.end() - 1);
-      std::vector<TIndex> sorted(count);
-      for (const TIndex i : byName) sorted[next[groupOf[i]]++] = i;
-      inGroups = std::move(sorted);
+      for (const TIndex i : byName) inGroups[next[groupOf[i]]++] = i;
     }
+    byName = std::vector<TIndex>();
     groupOf = std::vector<TIndex>();
 
     // Which files stay members; the others remain entries of the folder.
@@ -877,13 +883,7 @@ void ListFolder(const std::string& path, const std::string& folder, const TPlanO
       }
       if (group.Count > 0) data.Groups.push_back(std::move(group));
     }
-    for (TIndex i = 0; i < count; ++i) {
-      while (place[i] != i) {
-        const TIndex to = place[i];
-        std::swap(listed[i], listed[to]);
-        std::swap(place[i], place[to]);
-      }
-    }
+    MoveToPlaces(listed, place);
     steps.resize(data.First + memberCount);
   }
 }
@@ -939,12 +939,14 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
   }
 
   // The list stage.
+  std::vector<std::string> folderPaths;
+  for (const std::string& relative : folders) folderPaths.push_back(plan.PathOf(relative));
   std::vector<TFolder> listings(folders.size());
   TExtensions extensions;
   std::map<std::string, size_t> notTaken;
   for (size_t f = 0; f < folders.size(); ++f) {
-    ListFolder(plan.PathOf(folders[f]), folders[f], options, files, extensions, plan.Steps,
-               listings[f], notTaken, plan.ListingProblem);
+    ListFolder(folderPaths[f], folders[f], options, files, extensions, plan.Steps, listings[f],
+               notTaken, plan.ListingProblem);
     if (!plan.ListingProblem.empty()) {
       plan.Steps = std::vector<TPlanStep>();
       return plan;
@@ -981,8 +983,6 @@ TPlan MakePlan(const std::string& folder, const TPlanOptions& options, TFileServ
       total += readable;
     }
   }
-  std::vector<std::string> folderPaths;
-  for (const std::string& relative : folders) folderPaths.push_back(plan.PathOf(relative));
   const auto filesOf = [&](const TRead& read) {
     TFolder& listing = listings[read.Folder];
     return TGroupFiles(listing.Groups[read.Group], plan.Steps.data() + listing.First,
