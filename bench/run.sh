@@ -268,11 +268,11 @@ planned_note() {
 }
 
 # --- scale ---------------------------------------------------------------------------------
-# The window's run and the planned run of 1,000, 10,000 and 100,000 photos cut after their Exif
-# segment (all a rename reads of a photo; 100,000 whole photos would take 8 GB of disk), the
-# sizes taking turns, and of an empty folder: the start-up, which a run pays once whatever its
-# size. Folders of the smaller sizes are the first photos of the largest. All are removed at the
-# end.
+# The floor, the window's run and the planned run of 1,000, 10,000 and 100,000 photos cut after
+# their Exif segment (all a rename reads of a photo; 100,000 whole photos would take 8 GB of
+# disk), the sizes taking turns, and of an empty folder: the start-up, which a run pays once
+# whatever its size. Folders of the smaller sizes are the first photos of the largest. All are
+# removed at the end.
 if ((SCALE)); then
   SIZES=(1000 10000 100000)
   SCALE_ROUNDS=5
@@ -315,7 +315,8 @@ if ((SCALE)); then
     done
   done
   declare -A SCALE_PEAK
-  for tool in "${SCALE_TOOLS[@]:1}"; do
+  for tool in "${SCALE_TOOLS[@]}"; do
+    [ "$tool" = floor ] && continue
     say "peak memory of $(label_of "$tool") at 100000 photos"
     fresh_copy "$DATA/scale-100000"
     peak_memory "$(command_of "$tool")"

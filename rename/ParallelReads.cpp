@@ -31,10 +31,10 @@ void RunInOrder(size_t count, const TItemWork& work, const TItemFailed& failed,
 // Handed is taken and being told. Threads begin items only up to Told + Window, so no more than
 // Window items lie past the first one not told yet. An item's place in Finished and Errors is
 // item % Window: the item a window later may begin only once this one is told, and so taken.
-// The calling thread is woken once a batch of items (half the window)
-// is finished in a row from Handed, or all that are left: waking it for each item would cost a
-// switch of threads per photo; and it takes the batch's items and meets the threads on the
-// lock once a batch, not once an item.
+// The calling thread is woken once a batch of items (half the window) is finished in a row from
+// Handed, or all that are left: waking it for each item would cost a switch of threads per
+// photo; and it takes the batch's items and meets the threads on the lock once a batch, not
+// once an item.
 struct TPoolState {
   TPoolState(size_t count, size_t window, const TItemWork& work)
       : Count(count),
