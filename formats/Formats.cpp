@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/Bmff.h"
 #include "formats/Cr3.h"
 #include "formats/Heif.h"
 #include "formats/Jpeg.h"
@@ -208,6 +209,16 @@ const TFormat* FormatToRead(std::span<const uint8_t> head, std::string_view name
     return &format;
   }
   return named != nullptr && named->Read != nullptr ? named : nullptr;
+}
+
+const TFormat* FormatOfSource(TByteSource& source, std::string_view name) {
+  const uint8_t* head = nullptr;
+  int32_t held = source.View(0, FirstPageSize, head);
+  // A box begins with its size, big-endian, and its type.
+  if (held == FirstPageSize && BigEndian32(head + 4) == FourCc("ftyp") &&
+      BigEndian32(head) > static_cast<uint32_t>(FirstPageSize))
+    held = source.View(0, HeadSize, head);
+  return FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), name);
 }
 
 bool ParseTypes(std::string_view list, unsigned& types) {

@@ -79,6 +79,12 @@ const TFormat* FormatOfName(std::string_view name);
 // The format a file is read as: the first row whose check claims its head, else the format of
 // its name (which then reads it and says why it cannot), else nullptr.
 const TFormat* FormatToRead(std::span<const uint8_t> head, std::string_view name);
+// The same for the file in source, from no more of its first bytes than the checks need: its
+// first page (FirstPageSize bytes), which a file stream reads at once, and up to HeadSize only
+// for a file whose first box is a file type box that runs past the page, since only that box's
+// brand list reaches so far. The answer is FormatToRead's of the first HeadSize bytes.
+const TFormat* FormatOfSource(TByteSource& source, std::string_view name);
+constexpr int32_t FirstPageSize = 4 * 1024;
 
 // The extension of name, from its last dot on ("" when it has none), as a view into name.
 std::string_view ExtensionOf(std::string_view name);

@@ -155,9 +155,7 @@ TPhotoDates ReadPhotoDates(const std::string& path, const TReadOptions& options)
   std::string error;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
-    const uint8_t* head = nullptr;
-    const int32_t held = file.View(0, HeadSize, head);
-    format = FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), path);
+    format = FormatOfSource(file, path);
     if (format == nullptr) {
       dates.Problem = "not a photo or video of a format the run reads";
       return dates;

@@ -96,10 +96,7 @@ class TLoggingFileServices final : public TFileServicesWrapper {
 std::string ReadTags(const std::string& file, TStringList& list) {
   try {
     TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
-    const uint8_t* head = nullptr;
-    const int32_t held = stream.View(0, HeadSize, head);
-    const TFormat* format =
-        FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), file);
+    const TFormat* format = FormatOfSource(stream, file);
     if (format == nullptr) return "error: not a photo or video of a format zorvane-cli reads";
     TTagListSink sink(list);
     TFileReading reading;
