@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -10,6 +11,16 @@
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A read from the page cache takes some tens of microseconds, one from a disk, a card or a share
+// hundreds or more. Only the first kind of run starts as many threads as the machine has cores:
+// each keeps a core busy, and more would only wait for the kernel's locks and cost their start.
+// Reads that take SlowItem on average, or none finished within CheckEvery, wait for the device,
+// and the other threads are started then.
+constexpr std::chrono::microseconds SlowItem{150};
+constexpr std::chrono::milliseconds CheckEvery{2};
 
 void RunInOrder(size_t count, const TItemWork& work, const TItemFailed& failed,
                 const TItemsDone& done) {
@@ -62,6 +73,9 @@ struct TPoolState {
   size_t InARow = 0;                   // the items finished in a row from Handed
   size_t WaitingWorkers = 0;
   bool Stopping = false;
+  // The time the finished items took, and their number, for telling whether reads wait.
+  int64_t BusyMicroseconds = 0;
+  size_t ItemsTimed = 0;
   std::vector<unsigned char> Finished;
   std::vector<std::exception_ptr> Errors;
 };
@@ -78,12 +92,16 @@ void WorkOnItems(TPoolState& s) {
     const size_t item = s.Next++;
     lock.unlock();
     std::exception_ptr error;
+    const auto begun = Clock::now();
     try {
       s.Work(item);
     } catch (...) {
       error = std::current_exception();
     }
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun);
     lock.lock();
+    s.BusyMicroseconds += took.count();
+    ++s.ItemsTimed;
     s.Errors[item % s.Window] = std::move(error);
     s.Finished[item % s.Window] = 1;
     if (item == s.Handed + s.InARow) {
@@ -111,10 +129,10 @@ class TWorkers {
   TWorkers(const TWorkers&) = delete;
   TWorkers& operator=(const TWorkers&) = delete;
 
-  // Starts up to count threads; returns how many started.
+  // Starts threads until count run; returns how many run. Another call may start more.
   size_t Start(unsigned count) {
     FThreads.reserve(count);
-    for (unsigned t = 0; t < count; ++t) {
+    while (FThreads.size() < count) {
       try {
         FThreads.emplace_back(WorkOnItems, std::ref(FState));
       } catch (const std::system_error&) {
@@ -140,16 +158,38 @@ void RunItems(size_t count, unsigned threads, const TItemWork& work, const TItem
   }
   TPoolState state(count, ItemsAheadPerThread * wanted, work);
   TWorkers workers(state);
-  if (workers.Start(wanted) == 0) {
+  // As many threads as cores first (all asked for when the system cannot tell its cores), the
+  // others once the reads are seen to wait.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t first = workers.Start(cores == 0 ? wanted : std::min(wanted, std::max(2u, cores)));
+  if (first == 0) {
     RunInOrder(count, work, failed, done);
     return;
   }
+  bool allStarted = first >= wanted;
+  const auto started = Clock::now();
+  // Asked with the lock held.
+  const auto readsWait = [&] {
+    if (state.ItemsTimed == 0) return Clock::now() - started >= CheckEvery;
+    return state.BusyMicroseconds / static_cast<int64_t>(state.ItemsTimed) >= SlowItem.count();
+  };
   if (done) done(0);
   std::vector<std::exception_ptr> batch;
   batch.reserve(state.Window);
   std::unique_lock<std::mutex> lock(state.Lock);
   while (state.Handed < count) {
-    while (!state.BatchReady()) state.CallerWake.wait(lock);
+    while (!state.BatchReady()) {
+      if (allStarted) {
+        state.CallerWake.wait(lock);
+        continue;
+      }
+      state.CallerWake.wait_for(lock, CheckEvery);
+      if (!readsWait()) continue;
+      lock.unlock();
+      workers.Start(wanted);
+      lock.lock();
+      allStarted = true;
+    }
     const size_t first = state.Handed;
     batch.clear();
     for (; state.InARow > 0; --state.InARow, ++state.Handed) {

@@ -17,9 +17,9 @@ using TItemFailed = std::function<void(size_t item, std::exception_ptr error)>;
 // 0, 1, ... count, each once and in that order, whatever the number of threads.
 using TItemsDone = std::function<void(size_t done)>;
 
-// The threads a read stage takes when the user does not say; the benchmark chose it (see
+// The threads a read stage may take when the user does not say; the benchmark chose it (see
 // bench/README.md): more threads than cores, since a read mostly waits for a cold disk, a card
-// or a share, and as fast as fewer with the page cache warm, on 2 cores as on 8.
+// or a share. With the page cache warm the pool runs as many as the machine has cores.
 constexpr unsigned DefaultReadThreads = 16;
 // More threads than this are not started, however many are asked for.
 constexpr unsigned MaxReadThreads = 64;
@@ -35,7 +35,9 @@ constexpr size_t ItemsAheadPerThread = 64;
 // or 1 (or one item), work is called on the calling thread in item order, each call preceded by
 // done's; otherwise up to threads threads (never more than MaxReadThreads or the items) take
 // the items in order, at most ItemsAheadPerThread * threads of them past the first item not
-// told yet, and the calling thread only waits and tells. A thread that cannot be started is
+// told yet, and the calling thread only waits and tells. As many threads as the machine has
+// cores (at least 2) start at once; the others start once the items are seen to wait for their
+// device, as reads from a disk, a card or a share do. A thread that cannot be started is
 // done without; with none, the work runs on the calling thread. An error raised by work never
 // leaves a thread: it reaches failed (on the calling thread), and the pool goes on. What failed
 // or done raise stops the pool: no further item is begun, the items under way are finished, the

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -122,6 +124,26 @@ TEST(ParallelReads, GiveTheSameResultsFailuresAndProgressWhateverTheNumberOfThre
       EXPECT_TRUE(run.CallbacksOnCaller);
     }
   }
+}
+
+// The pool starts as many threads as the machine has cores at first, and the others once the
+// items are seen to wait (as reads from a card or a share do).
+TEST(ParallelReads, ItemsThatWaitGetEveryThreadAskedFor) {
+  constexpr unsigned threads = 16;
+  std::mutex lock;
+  std::set<std::thread::id> workers;
+  std::vector<int> calls(400, 0);
+  RunItems(
+      calls.size(), threads,
+      [&](size_t i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard<std::mutex> guard(lock);
+        workers.insert(std::this_thread::get_id());
+        ++calls[i];
+      },
+      nullptr, nullptr);
+  EXPECT_EQ(workers.size(), threads);
+  EXPECT_EQ(calls, std::vector<int>(calls.size(), 1));
 }
 
 TEST(ParallelReads, OneThreadWorksInItemOrderOnTheCallingThreadBetweenTheCounts) {
