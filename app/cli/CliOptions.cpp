@@ -101,8 +101,9 @@ constexpr TOption Table[] = {
      "have them.",
      "zorvane-cli rename --name \"%Y%m%d_%H%M%S {name}\" ~/Photos"},
     {"--threads", "N", cbRename, 0, true,
-     "Reads the files' dates on N threads at once, 1 to 64 (the default: 16); many reads in "
-     "flight are what a card, a slow disk or a share rewards, and 1 reads one file after the "
+     "Reads the files' dates on up to N threads at once, 1 to 64 (the default: 16): as many as "
+     "the machine has cores while the reads come from memory, all N once they wait; many reads "
+     "in flight are what a card, a slow disk or a share rewards, and 1 reads one file after the "
      "other. The plan, the output, the record and the renames are the same whatever N is.",
      "zorvane-cli rename --threads 32 --types all /media/card/DCIM"},
     {"--version", "", cbProgram, 0, false, "Prints \"zorvane-cli " ZORVANE_VERSION "\" and exits.",
