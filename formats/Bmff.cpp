@@ -186,5 +186,6 @@ bool ReadFileType(std::span<const uint8_t> head, TFileType& type) {
   type.Major = static_cast<uint32_t>(ComposeBigEndian(head.data() + 8, 4));
   const size_t end = static_cast<size_t>(std::min<uint64_t>(size, head.size()));
   type.Compatible = head.subspan(BrandsStart, (end - BrandsStart) / 4 * 4);
+  type.Cut = size > head.size();
   return true;
 }

@@ -124,6 +124,7 @@ bool FindChildBox(TByteSource& source, const TBox& parent, uint32_t type, TBox& 
 struct TFileType {
   uint32_t Major = 0;
   std::span<const uint8_t> Compatible;  // four bytes a brand
+  bool Cut = false;                     // the box goes on past head: more brands may follow
 
   size_t CompatibleCount() const { return Compatible.size() / 4; }
   uint32_t CompatibleBrand(size_t index) const { return BigEndian32(&Compatible[index * 4]); }

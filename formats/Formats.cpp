@@ -214,9 +214,8 @@ const TFormat* FormatToRead(std::span<const uint8_t> head, std::string_view name
 const TFormat* FormatOfSource(TByteSource& source, std::string_view name) {
   const uint8_t* head = nullptr;
   int32_t held = source.View(0, FirstPageSize, head);
-  // A box begins with its size, big-endian, and its type.
-  if (held == FirstPageSize && BigEndian32(head + 4) == FourCc("ftyp") &&
-      BigEndian32(head) > static_cast<uint32_t>(FirstPageSize))
+  TFileType type;
+  if (ReadFileType(std::span<const uint8_t>(head, static_cast<size_t>(held)), type) && type.Cut)
     held = source.View(0, HeadSize, head);
   return FormatToRead(std::span<const uint8_t>(head, static_cast<size_t>(held)), name);
 }

@@ -331,10 +331,12 @@ TEST(FileType, GivesTheBrandsTheHeadHolds) {
   EXPECT_EQ(type.Major, FourCc("heic"));
   ASSERT_EQ(type.CompatibleCount(), 2u);
   EXPECT_EQ(type.CompatibleBrand(1), FourCc("miaf"));
+  EXPECT_FALSE(type.Cut);
   // A box longer than the head: the brands the head holds.
   TFileType cut;
   ASSERT_TRUE(ReadFileType(std::span<const uint8_t>(head).first(22), cut));
   EXPECT_EQ(cut.CompatibleCount(), 1u);
+  EXPECT_TRUE(cut.Cut);
   EXPECT_FALSE(ReadFileType(std::span<const uint8_t>(head).first(15), cut));
   EXPECT_FALSE(ReadFileType(Box("moov", TBytes(8, 0)), cut));
   EXPECT_FALSE(ReadFileType(Be32(12) + BytesOf("ftypheic") + TBytes(4, 0), cut));
