@@ -161,12 +161,12 @@ void RunItems(size_t count, unsigned threads, const TItemWork& work, const TItem
   // As many threads as cores first (all asked for when the system cannot tell its cores), the
   // others once the reads are seen to wait.
   const unsigned cores = std::thread::hardware_concurrency();
-  const size_t first = workers.Start(cores == 0 ? wanted : std::min(wanted, std::max(2u, cores)));
-  if (first == 0) {
+  const size_t running = workers.Start(cores == 0 ? wanted : std::min(wanted, std::max(2u, cores)));
+  if (running == 0) {
     RunInOrder(count, work, failed, done);
     return;
   }
-  bool allStarted = first >= wanted;
+  bool allStarted = running >= wanted;
   const auto started = Clock::now();
   // Asked with the lock held.
   const auto readsWait = [&] {
